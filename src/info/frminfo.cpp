@@ -1,0 +1,6 @@
+#include "info/frminfo.h"
+
+FrmInfo::FrmInfo(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmInfo"));
+}

@@ -1,0 +1,97 @@
+#include "main/frmprincipale.h"
+
+#include "common/avvisi.h"
+#include "filedialog/frmfiles.h"
+#include "info/frminfo.h"
+#include "main/modbas.h"
+#include "toolkit/browserview.h"
+#include "toolkit/platform.h"
+
+#include <QMenuBar>
+
+namespace {
+constexpr int Twips = 15; // twips per logical pixel
+constexpr QSize AreaNominale(11880 / Twips, 8160 / Twips);
+constexpr QRect PostoWB1(120 / Twips, 0, 11655 / Twips, 8055 / Twips);
+} // namespace
+
+FrmPrincipale::FrmPrincipale(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FrmPrincipale"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/lindavo.png")));
+    CreaMenu();
+    CreaVista();
+    resize(AreaNominale.width(), AreaNominale.height() + menuBar()->sizeHint().height());
+    Load();
+}
+
+void FrmPrincipale::CreaMenu()
+{
+    QMenu *mnufiles = menuBar()->addMenu(QStringLiteral("&Files"));
+    mnufiles->menuAction()->setObjectName(QStringLiteral("mnufiles"));
+    mnufiles->setObjectName(QStringLiteral("mnufiles"));
+    mnufiles->addAction(QStringLiteral("&Apri"), this, &FrmPrincipale::mnuapri_Click)
+        ->setObjectName(QStringLiteral("mnuapri"));
+    mnufiles->addSeparator()->setObjectName(QStringLiteral("mnudiv1"));
+    mnufiles->addAction(QStringLiteral("&Info"), this, &FrmPrincipale::mnuinfo_Click)
+        ->setObjectName(QStringLiteral("mnuinfo"));
+    mnufiles->addSeparator()->setObjectName(QStringLiteral("mnudiv2"));
+    mnufiles->addAction(QStringLiteral("&Esci"), this, &FrmPrincipale::MnuEsci_Click)
+        ->setObjectName(QStringLiteral("MnuEsci"));
+}
+
+// The view keeps its place and size whatever the window's size: no layout manages it.
+void FrmPrincipale::CreaVista()
+{
+    auto *area = new QWidget(this);
+    area->setObjectName(QStringLiteral("areaclient"));
+    setCentralWidget(area);
+    m_wb1 = new BrowserView(area);
+    m_wb1->setObjectName(QStringLiteral("WB1"));
+    m_wb1->setGeometry(PostoWB1);
+    m_wb1->setFocus();
+}
+
+void FrmPrincipale::Load()
+{
+    move(x(), 0);
+    move(0, y());
+}
+
+void FrmPrincipale::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    Platform::KeepOutOfTaskbar(this);
+}
+
+void FrmPrincipale::mnuapri_Click()
+{
+    Com = QStringLiteral("html");
+    frmfiles dialogo(*this);
+    qint16 tipo = 1; // a temporary: nothing the dialog does to it reaches here
+    dialogo.descrizione_file(tipo);
+    dialogo.exec();
+    AvviaNavigazione();
+}
+
+void FrmPrincipale::AvviaNavigazione()
+{
+    if (ModBas::FileEsiste(NomeFile))
+        m_wb1->Navigate(NomeFile);
+    else
+        Avvisi::MostraAvviso(Avvisi::FileNonTrovato(), this);
+}
+
+void FrmPrincipale::mnuinfo_Click()
+{
+    Com = QStringLiteral("info");
+    FrmInfo info;
+    info.exec();
+}
+
+void FrmPrincipale::MnuEsci_Click()
+{
+    close();
+}

@@ -1,0 +1,18 @@
+#include "main/modbas.h"
+
+#include <QFileInfo>
+
+namespace ModBas {
+
+bool FileEsiste(const QString &nomeFile)
+{
+    if (nomeFile.isEmpty() || nomeFile.contains(QChar(0)))
+        return false;
+    // A fresh status query each call (QFileInfo caches); isFile() follows links and is false
+    // for folders, devices, FIFOs and sockets. The length is 64-bit.
+    const QFileInfo file(nomeFile);
+    const qint64 lunghezza = file.isFile() ? file.size() : 0;
+    return lunghezza != 0;
+}
+
+} // namespace ModBas

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace ModBas {
+
+// True exactly when the name denotes an existing regular file (links followed) holding at
+// least one byte. Asks the file's status only; never opens it and never throws.
+bool FileEsiste(const QString &nomeFile);
+
+} // namespace ModBas

@@ -1,0 +1,17 @@
+#include "toolkit/browserview.h"
+
+#include <QFileInfo>
+
+BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
+{
+}
+
+void BrowserView::Navigate(const QString &address)
+{
+    load(FileUrl(address));
+}
+
+QUrl BrowserView::FileUrl(const QString &fileName)
+{
+    return QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
+}

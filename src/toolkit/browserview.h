@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWebEngineView>
+
+// The page view: a web view that is only ever told to show a local file.
+class BrowserView : public QWebEngineView
+{
+    Q_OBJECT
+
+public:
+    explicit BrowserView(QWidget *parent = nullptr);
+
+    // Shows the file of that name. The text is a file name, never read as a URL: a relative
+    // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
+    // stay part of the name.
+    void Navigate(const QString &address);
+
+    static QUrl FileUrl(const QString &fileName);
+};
