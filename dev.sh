@@ -2,6 +2,7 @@
 # Set-up, build and run for Lindavo on Debian 12.
 #   ./dev.sh run    install what is missing, build, start the viewer
 #   ./dev.sh test   install what is missing, build, run the whole test suite
+#   ./dev.sh package   install what is missing, build, make build/lindavo_<version>_<arch>.deb
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -40,8 +41,14 @@ test)
     cd "$build"
     ctest --output-on-failure -j"$(nproc)" --timeout 900
     ;;
+package)
+    install_missing
+    build
+    cd "$build"
+    cpack -G DEB
+    ;;
 *)
-    sed -n '2,4s/^# \{0,1\}//p' "$0"
+    sed -n '2,5s/^# \{0,1\}//p' "$0"
     exit 2
     ;;
 esac

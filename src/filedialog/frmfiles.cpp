@@ -1,14 +1,333 @@
 #include "filedialog/frmfiles.h"
 
+#include "common/avvisi.h"
 #include "main/frmprincipale.h"
+#include "toolkit/dirlist.h"
+#include "toolkit/drivelist.h"
+#include "toolkit/filelist.h"
+#include "toolkit/toolkiterror.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int Twips = 15; // twips per logical pixel
+
+QRect Posto(int left, int top, int width, int height)
+{
+    return QRect(left / Twips, top / Twips, width / Twips, height / Twips);
+}
+
+// "MS Sans Serif" 8.25 pt bold, or the platform's sans font where that one is missing.
+QFont Grassetto()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"),
+                      QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+bool IsInvioOEsc(const QKeyEvent *tasto)
+{
+    const int key = tasto->key();
+    const bool senzaModificatori = (tasto->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return senzaModificatori &&
+           (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape);
+}
+
+} // namespace
 
 frmfiles::frmfiles(FrmPrincipale &principale, QWidget *parent)
-    : QDialog(parent), m_principale(principale)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint), m_principale(principale)
 {
     setObjectName(QStringLiteral("frmfiles"));
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/frmfiles.png")));
+    setFixedSize(6015 / Twips, 5535 / Twips);
+    setBackgroundRole(QPalette::Midlight);
+    setAutoFillBackground(true);
+    CreaControlli();
+    ImpostaAspetto();
+    ImpostaTabulazione();
+    ImpostaSuggerimenti();
+    Collega();
+    Load();
+}
+
+QLabel *frmfiles::CreaEtichetta(const char *nome, const QString &testo, const QRect &posto)
+{
+    auto *etichetta = new QLabel(testo, this);
+    etichetta->setObjectName(QLatin1String(nome));
+    etichetta->setGeometry(posto);
+    return etichetta;
+}
+
+// Created in tab order.
+void frmfiles::CreaControlli()
+{
+    lblnomefile =
+        CreaEtichetta("lblnomefile", QStringLiteral("Nome Files :"), Posto(720, 120, 1575, 255));
+    filfile = new FileList(this);
+    filfile->setObjectName(QStringLiteral("filfile"));
+    filfile->setGeometry(Posto(120, 720, 2775, 3015));
+    txtnomefile = new QLineEdit(this);
+    txtnomefile->setObjectName(QStringLiteral("txtnomefile"));
+    txtnomefile->setGeometry(Posto(120, 360, 2775, 285));
+    lbltipofile =
+        CreaEtichetta("lbltipofile", QStringLiteral("Tipo file :"), Posto(720, 3840, 1455, 255));
+    cbotipofile = new QComboBox(this);
+    cbotipofile->setObjectName(QStringLiteral("cbotipofile"));
+    cbotipofile->setGeometry(Posto(120, 4080, 2775, 315));
+    cbotipofile->setEditable(true);
+    cbotipofile->setInsertPolicy(QComboBox::NoInsert);
+    // Only a pick from the list selects an entry: no completion, and no entry chosen when
+    // editing ends on a text that matches one.
+    cbotipofile->setCompleter(nullptr);
+    disconnect(cbotipofile->lineEdit(), &QLineEdit::editingFinished, cbotipofile, nullptr);
+    cmdannulla = new QPushButton(QStringLiteral("&Annulla"), this);
+    cmdannulla->setObjectName(QStringLiteral("cmdannulla"));
+    cmdannulla->setGeometry(Posto(720, 4560, 1575, 495));
+    lbldirectory =
+        CreaEtichetta("lbldirectory", QStringLiteral("Directory :"), Posto(3840, 120, 1215, 255));
+    cmdok = new QPushButton(QStringLiteral("&OK"), this);
+    cmdok->setObjectName(QStringLiteral("cmdok"));
+    cmdok->setGeometry(Posto(3600, 4560, 1575, 495));
+    cmdok->setDefault(true);
+    dirdirectory = new DirList(this);
+    dirdirectory->setObjectName(QStringLiteral("dirdirectory"));
+    dirdirectory->setGeometry(Posto(3000, 720, 2895, 3015));
+    lblunita = CreaEtichetta("lblunita", QStringLiteral("Unità :"), Posto(3840, 3840, 1215, 255));
+    drvunita = new DriveList(this);
+    drvunita->setObjectName(QStringLiteral("drvunita"));
+    drvunita->setGeometry(Posto(3000, 4080, 2895, 315));
+    lblnomedir = CreaEtichetta("lblnomedir", QString(), Posto(3000, 360, 2895, 285));
+    lblinforma = CreaEtichetta("lblinforma", QString(), Posto(120, 5160, 5775, 255));
+}
+
+void frmfiles::ImpostaAspetto()
+{
+    const QList<QWidget *> grassetti = {lblnomefile,  lbltipofile, cmdannulla,
+                                        lbldirectory, cmdok,       lblunita};
+    for (QWidget *controllo : grassetti)
+        controllo->setFont(Grassetto());
+    for (QLabel *riquadro : {lblnomedir, lblinforma}) {
+        riquadro->setFrameShape(QFrame::Box);
+        riquadro->setFrameShadow(QFrame::Plain);
+    }
+    const QList<QWidget *> mani = {filfile, txtnomefile,  cbotipofile, cmdannulla,
+                                   cmdok,   dirdirectory, drvunita};
+    for (QWidget *controllo : mani)
+        controllo->setCursor(Qt::PointingHandCursor);
+}
+
+void frmfiles::ImpostaTabulazione()
+{
+    const QList<QWidget *> ordine = {filfile, txtnomefile,  cbotipofile, cmdannulla,
+                                     cmdok,   dirdirectory, drvunita};
+    for (qsizetype i = 1; i < ordine.size(); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
+    filfile->setFocus();
+    // Enter and Esc belong to the dialog's buttons, even where a control would use them.
+    for (QWidget *controllo : ordine) {
+        if (!qobject_cast<QPushButton *>(controllo))
+            controllo->installEventFilter(this);
+    }
+}
+
+void frmfiles::ImpostaSuggerimenti()
+{
+    const QList<std::pair<QWidget *, QString>> tabella = {
+        {cmdannulla, QStringLiteral("Chiudi o Esci dalla Finestra")},
+        {cmdok, QStringLiteral("Conferma la Scelta")},
+        {dirdirectory, QStringLiteral("Elenco delle Directory")},
+        {dirdirectory->viewport(), QStringLiteral("Elenco delle Directory")},
+        {filfile, QStringLiteral("Elenco dei Files della Directory attiva")},
+        {filfile->viewport(), QStringLiteral("Elenco dei Files della Directory attiva")},
+        {lblnomedir, QStringLiteral("Nome della Directory")},
+        {txtnomefile, QStringLiteral("Nome del File Selezionato")},
+        {lblunita, QString()},
+        {lbldirectory, QString()},
+        {lbltipofile, QString()},
+        {lblnomefile, QString()},
+    };
+    setMouseTracking(true);
+    m_suggerimenti.insert(this, QString());
+    for (const auto &[superficie, testo] : tabella) {
+        superficie->setMouseTracking(true);
+        superficie->installEventFilter(this);
+        m_suggerimenti.insert(superficie, testo);
+    }
+}
+
+void frmfiles::Collega()
+{
+    connect(drvunita, &DriveList::Change, this, &frmfiles::drvunita_Change);
+    connect(dirdirectory, &DirList::Change, this, &frmfiles::dirdirectory_Change);
+    connect(filfile, &FileList::Click, this, &frmfiles::filfile_Click);
+    connect(filfile, &FileList::DblClick, this, &frmfiles::filfile_DblClick);
+    connect(cbotipofile, &QComboBox::activated, this, &frmfiles::cbotipofile_Click);
+    connect(cmdok, &QPushButton::clicked, this, &frmfiles::cmdok_Click);
+    connect(cmdannulla, &QPushButton::clicked, this, &frmfiles::cmdannulla_Click);
+}
+
+bool frmfiles::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() == QEvent::MouseMove && m_suggerimenti.contains(oggetto)) {
+        MouseMove(oggetto);
+    } else if (evento->type() == QEvent::KeyPress && !qobject_cast<QPushButton *>(oggetto) &&
+               IsInvioOEsc(static_cast<QKeyEvent *>(evento))) {
+        keyPressEvent(static_cast<QKeyEvent *>(evento));
+        return true;
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void frmfiles::keyPressEvent(QKeyEvent *evento)
+{
+    if (evento->key() == Qt::Key_Escape && IsInvioOEsc(evento))
+        cmdannulla->click();
+    else
+        QDialog::keyPressEvent(evento);
+}
+
+// A move that a control passes on is not a move over the background.
+void frmfiles::mouseMoveEvent(QMouseEvent *evento)
+{
+    if (!childAt(evento->position().toPoint()))
+        MouseMove(this);
+    QDialog::mouseMoveEvent(evento);
+}
+
+void frmfiles::done(int risultato)
+{
+    Unload();
+    QDialog::done(risultato);
+}
+
+void frmfiles::Load()
+{
+    lblnomedir->setText(dirdirectory->Path());
+}
+
+void frmfiles::Unload()
+{
+    m_principale.Com = QStringLiteral("frmprincipale");
+}
+
+void frmfiles::drvunita_Change()
+{
+    try {
+        dirdirectory->setPath(drvunita->Drive());
+        return;
+    } catch (const ToolkitError &) {
+    }
+    Avvisi::MostraAvviso(Avvisi::UnitaErrata(), this);
+    try {
+        drvunita->setDrive(dirdirectory->Path());
+    } catch (const ToolkitError &) {
+        // Not reached: the folder list's path always lies on a listed drive.
+    }
+}
+
+void frmfiles::dirdirectory_Change()
+{
+    try {
+        filfile->setPath(dirdirectory->Path());
+    } catch (const ToolkitError &) {
+        // The file list could not read the folder: the lists go back to the folder that the
+        // file list still shows.
+        try {
+            dirdirectory->setPath(filfile->Path());
+            drvunita->setDrive(dirdirectory->Path());
+        } catch (const ToolkitError &) {
+        }
+    }
+    lblnomedir->setText(dirdirectory->Path());
+}
+
+void frmfiles::filfile_Click()
+{
+    txtnomefile->setText(filfile->FileName());
+}
+
+void frmfiles::filfile_DblClick()
+{
+    txtnomefile->setText(filfile->FileName());
+    cmdok_Click();
+}
+
+void frmfiles::MouseMove(QObject *superficie)
+{
+    lblinforma->setText(m_suggerimenti.value(superficie));
 }
 
 void frmfiles::descrizione_file(qint16 &Tipo)
 {
-    Q_UNUSED(Tipo);
+    try {
+        cbotipofile->clear();
+        if (Tipo == 1) {
+            cbotipofile->addItem(QStringLiteral("File Internet (*.htm)"));
+            cbotipofile->addItem(QStringLiteral("File Internet (*.html)"));
+        } else {
+            Avvisi::MostraAvviso(Avvisi::TipoNonAccettato(), this);
+        }
+        SelezionaTipo(0);
+    } catch (const ToolkitError &errore) {
+        Avvisi::MostraAvviso(Avvisi::ErroreElencoTipi(errore.number(), errore.description()), this);
+    }
+}
+
+// Selecting an entry raises the type list's Click, as a pick by the user does.
+void frmfiles::SelezionaTipo(int indice)
+{
+    if (indice < 0 || indice >= cbotipofile->count())
+        throw ToolkitError(380, QStringLiteral("Valore di proprietà non valido"));
+    cbotipofile->setCurrentIndex(indice);
+    cbotipofile_Click();
+}
+
+// The pattern stands between the first "(" and the first ")"; positions count from 1 and a
+// missing bracket counts as 0, so a text without brackets gives no pattern.
+void frmfiles::cbotipofile_Click()
+{
+    const QString testo = cbotipofile->currentText();
+    const int aperta = int(testo.indexOf(QLatin1Char('('))) + 1;
+    const int chiusa = int(testo.indexOf(QLatin1Char(')'))) + 1;
+    const int inizio = aperta + 1;
+    const int lunghezza = chiusa - aperta - 1;
+    filfile->setPattern(lunghezza > 0 ? testo.mid(inizio - 1, lunghezza) : QString());
+}
+
+void frmfiles::cmdok_Click()
+{
+    const QString nome = txtnomefile->text();
+    if (nome.isEmpty()) {
+        Avvisi::MostraAvviso(Avvisi::NienteInserito(), this);
+        return;
+    }
+    QString cartella = filfile->Path();
+    if (!cartella.endsWith(QDir::separator()))
+        cartella += QDir::separator();
+    const QString completo = nome == filfile->FileName() ? cartella + nome : nome;
+    if (m_principale.Com == QLatin1String("html")) {
+        m_principale.NomeFile = completo;
+        accept();
+    } else {
+        Avvisi::MostraAvviso(Avvisi::ComunicazioneFallita(m_principale.Com), this);
+    }
+}
+
+void frmfiles::cmdannulla_Click()
+{
+    m_principale.Com = QStringLiteral("frmprincipale");
+    reject();
 }

@@ -1,10 +1,19 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 
+class DirList;
+class DriveList;
+class FileList;
 class FrmPrincipale;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
-// The program's own file dialog (being built).
+// The program's own file dialog: drive, folder and file lists, a name box, a file-type list
+// and a hint line. It answers the main window through its fields Com and NomeFile.
 class frmfiles : public QDialog
 {
     Q_OBJECT
@@ -14,6 +23,50 @@ public:
 
     void descrizione_file(qint16 &Tipo);
 
+    // Every closing passes here: OK, Annulla, Esc and the window being closed.
+    void done(int risultato) override;
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
+    void mouseMoveEvent(QMouseEvent *evento) override;
+
 private:
+    QLabel *CreaEtichetta(const char *nome, const QString &testo, const QRect &posto);
+    void CreaControlli();
+    void ImpostaAspetto();
+    void ImpostaTabulazione();
+    void ImpostaSuggerimenti();
+    void Collega();
+
+    void Load();
+    void Unload();
+    void drvunita_Change();
+    void dirdirectory_Change();
+    void filfile_Click();
+    void filfile_DblClick();
+    void cbotipofile_Click();
+    void cmdok_Click();
+    void cmdannulla_Click();
+    void MouseMove(QObject *superficie);
+    void SelezionaTipo(int indice);
+
     FrmPrincipale &m_principale;
+
+    QLabel *lblnomefile = nullptr;
+    FileList *filfile = nullptr;
+    QLineEdit *txtnomefile = nullptr;
+    QLabel *lbltipofile = nullptr;
+    QComboBox *cbotipofile = nullptr;
+    QPushButton *cmdannulla = nullptr;
+    QLabel *lbldirectory = nullptr;
+    QPushButton *cmdok = nullptr;
+    DirList *dirdirectory = nullptr;
+    QLabel *lblunita = nullptr;
+    DriveList *drvunita = nullptr;
+    QLabel *lblnomedir = nullptr;
+    QLabel *lblinforma = nullptr;
+
+    // The hint line's text for each surface that sets it.
+    QHash<const QObject *, QString> m_suggerimenti;
 };

@@ -1,12 +1,40 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
-// The information window (being built).
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// The information window: the tested-hardware note and the usage agreement.
 class FrmInfo : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit FrmInfo(QWidget *parent = nullptr);
+
+    void contratto();
+
+    // The agreement's 23 pieces, in order, without the line breaks.
+    static QStringList PezziContratto();
+    // The agreement as contratto puts it into TxtAbout: the pieces joined with CR LF breaks.
+    static QString TestoContratto();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void CreaFrameInfo();
+    void CreaCommandEsci();
+    void Load();
+
+    void CommandEsci_Click();
+
+    QGroupBox *m_frameinfo = nullptr;
+    QPlainTextEdit *m_txtabout = nullptr;
+    QLabel *m_lblinfo = nullptr;
+    QPushButton *m_commandesci = nullptr;
 };

@@ -7,7 +7,9 @@
 #include "toolkit/browserview.h"
 #include "toolkit/platform.h"
 
+#include <QEvent>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace {
 constexpr int Twips = 15; // twips per logical pixel
@@ -60,10 +62,19 @@ void FrmPrincipale::Load()
     move(0, y());
 }
 
-void FrmPrincipale::showEvent(QShowEvent *event)
+// Qt makes the native window anew once the web view asks for an OpenGL surface, and the new
+// one starts with neither the window state nor the task bar state: hand it both again. The
+// task bar state is also set on every show, since a hidden window loses it.
+bool FrmPrincipale::event(QEvent *event)
 {
-    QMainWindow::showEvent(event);
-    Platform::KeepOutOfTaskbar(this);
+    const bool fatto = QMainWindow::event(event);
+    if (event->type() == QEvent::WinIdChange && internalWinId()) {
+        windowHandle()->setWindowStates(windowState());
+        Platform::KeepOutOfTaskbar(this);
+    } else if (event->type() == QEvent::Show) {
+        Platform::KeepOutOfTaskbar(this);
+    }
+    return fatto;
 }
 
 void FrmPrincipale::mnuapri_Click()

@@ -24,7 +24,7 @@ public:
     BrowserView *WB1() const { return m_wb1; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void CreaMenu();

@@ -2,7 +2,8 @@
 
 #include <QWebEngineView>
 
-// The page view: a web view that is only ever told to show a local file.
+// The page view: a web view that is only ever told to show a local file, whose scripts cannot
+// read other local files (see LocalFileInterceptor).
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT

@@ -10,7 +10,7 @@ namespace Platform {
 void PrepareWebEngine();
 
 // Keeps a top-level window out of the task bar where the platform allows it.
-// Call from the window's show event.
+// Call on the window's show event and whenever it gets a new native window.
 void KeepOutOfTaskbar(QWidget *window);
 
 } // namespace Platform

@@ -2,31 +2,392 @@
 #include "testmain.h"
 #include "toolkit/browserview.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEngineView>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+namespace {
+
+constexpr int AttesaPagina = 30000; // ms; the first page also starts the engine
+
+// What a test saw of a message box before pressing its OK button.
+struct Avviso
+{
+    bool visto = false;
+    bool modale = false;
+    QMessageBox::Icon icona = QMessageBox::NoIcon;
+    QString titolo;
+    QString testo;
+    QList<QAbstractButton *>::size_type pulsanti = 0;
+    bool soloOk = false;
+};
+
+// Polls for the modal message box that the code under test is about to exec(), reads it and
+// presses OK with the mouse. Arm it before the call; it gives up after a few seconds.
+void LeggiEChiudiAvviso(QObject *contesto, Avviso *avviso)
+{
+    auto *attesa = new QTimer(contesto);
+    auto tentativi = std::make_shared<int>(0);
+    QObject::connect(attesa, &QTimer::timeout, contesto, [attesa, avviso, tentativi] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++*tentativi > 250)
+                attesa->deleteLater();
+            return;
+        }
+        attesa->deleteLater();
+        avviso->visto = true;
+        avviso->modale = box->isModal();
+        avviso->icona = box->icon();
+        avviso->titolo = box->windowTitle();
+        avviso->testo = box->text();
+        avviso->pulsanti = box->buttons().size();
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        avviso->soloOk = avviso->pulsanti == 1 && ok;
+        if (ok)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            box->done(0);
+    });
+    attesa->start(20);
+}
+
+void ScriviFile(const QString &percorso, const QByteArray &contenuto)
+{
+    QFile file(percorso);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(percorso));
+    QCOMPARE(file.write(contenuto), contenuto.size());
+}
+
+QString TestoPagina(QWebEnginePage *pagina)
+{
+    QString testo;
+    bool pronto = false;
+    pagina->runJavaScript(QStringLiteral("document.body.innerText"), [&](const QVariant &v) {
+        testo = v.toString();
+        pronto = true;
+    });
+    if (!QTest::qWaitFor([&] { return pronto; }, AttesaPagina))
+        return QStringLiteral("<no answer from the page>");
+    return testo.trimmed();
+}
+
+} // namespace
 
 class TstFrmPrincipale : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void navigatesToAFile()
+    void init() { m_cartellaPrima = QDir::currentPath(); }
+    void cleanup() { QDir::setCurrent(m_cartellaPrima); }
+
+    void windowSettings()
     {
-        QTemporaryDir dir;
-        const QString name = dir.filePath(QStringLiteral("a #b.htm"));
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<html><body>ciao</body></html>");
-        file.close();
+        FrmPrincipale w;
+        QCOMPARE(w.objectName(), QStringLiteral("FrmPrincipale"));
+        const Qt::WindowFlags flags = w.windowFlags();
+        QCOMPARE(w.windowType(), Qt::Window);
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        for (Qt::WindowType hint :
+             {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+              Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+            QVERIFY2(!flags.testFlag(hint), qPrintable(QString::number(hint, 16)));
+        QVERIFY(w.windowTitle().isEmpty());
+        QVERIFY(w.windowIcon().availableSizes().contains(QSize(32, 32)));
+
+        // Load has put it at the top left; the client area under the menu is the nominal one.
+        QCOMPARE(w.pos(), QPoint(0, 0));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.pos(), QPoint(0, 0));
+        QCOMPARE(w.centralWidget()->size(), QSize(792, 544));
+        QVERIFY(!w.isMaximized());
+
+        FrmPrincipale massimizzata;
+        massimizzata.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&massimizzata));
+        QVERIFY(massimizzata.isMaximized());
+        QVERIFY(massimizzata.windowState().testFlag(Qt::WindowMaximized));
+    }
+
+    void menuTree_data()
+    {
+        QTest::addColumn<int>("posizione"); // -1: the menu on the menu bar
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<bool>("separatore");
+
+        QTest::newRow("mnufiles") << -1 << "mnufiles"
+                                  << "&Files" << false;
+        QTest::newRow("mnuapri") << 0 << "mnuapri"
+                                 << "&Apri" << false;
+        QTest::newRow("mnudiv1") << 1 << "mnudiv1" << QString() << true;
+        QTest::newRow("mnuinfo") << 2 << "mnuinfo"
+                                 << "&Info" << false;
+        QTest::newRow("mnudiv2") << 3 << "mnudiv2" << QString() << true;
+        QTest::newRow("MnuEsci") << 4 << "MnuEsci"
+                                 << "&Esci" << false;
+    }
+
+    void menuTree()
+    {
+        QFETCH(int, posizione);
+        QFETCH(QString, nome);
+        QFETCH(QString, testo);
+        QFETCH(bool, separatore);
 
         FrmPrincipale w;
-        w.show();
-        QSignalSpy loaded(w.WB1(), &QWebEngineView::loadFinished);
-        w.WB1()->Navigate(name);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
-        QVERIFY(loaded.at(0).at(0).toBool());
+        const QList<QAction *> barra = w.menuBar()->actions();
+        QCOMPARE(barra.size(), 1);
+        QMenu *mnufiles = barra.first()->menu();
+        QVERIFY(mnufiles);
+        QCOMPARE(mnufiles->actions().size(), 5);
+
+        QAction *voce = posizione < 0 ? barra.first() : mnufiles->actions().at(posizione);
+        QCOMPARE(voce->objectName(), nome);
+        QCOMPARE(w.findChild<QAction *>(nome), voce);
+        QCOMPARE(voce->isSeparator(), separatore);
+        if (!separatore)
+            QCOMPARE(voce->text(), testo);
+        QCOMPARE(voce->menu() != nullptr, posizione < 0);
+        QVERIFY(voce->isEnabled());
+        QVERIFY(voce->isVisible());
+        QVERIFY(voce->shortcut().isEmpty());
+        QVERIFY(voce->shortcuts().isEmpty());
+        QVERIFY(!voce->isCheckable());
+        QVERIFY(!voce->isChecked());
     }
+
+    void coordinationFieldsStartEmpty()
+    {
+        FrmPrincipale w;
+        QVERIFY(w.NomeFile.isEmpty());
+        QVERIFY(w.Com.isEmpty());
+        for (const char *campo : {"NomeFile", "Com"}) {
+            const QVariant valore = w.property(campo);
+            QVERIFY2(valore.isValid(), campo);
+            QCOMPARE(valore.typeId(), QMetaType::QString);
+            QVERIFY(valore.toString().isEmpty());
+        }
+        w.NomeFile = QStringLiteral("/tmp/a.htm");
+        w.Com = QStringLiteral("html");
+        QCOMPARE(w.property("NomeFile").toString(), QStringLiteral("/tmp/a.htm"));
+        QCOMPARE(w.property("Com").toString(), QStringLiteral("html"));
+    }
+
+    void browserViewPlace()
+    {
+        FrmPrincipale w;
+        BrowserView *wb1 = w.WB1();
+        QCOMPARE(wb1->objectName(), QStringLiteral("WB1"));
+        QCOMPARE(w.findChild<BrowserView *>(QStringLiteral("WB1")), wb1);
+        const QRect posto(8, 0, 777, 537);
+        QCOMPARE(wb1->geometry(), posto);
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(wb1->parentWidget(), w.centralWidget());
+        QCOMPARE(wb1->geometry(), posto);
+        // Flush with the menu bar: the client area starts right under it.
+        QCOMPARE(wb1->mapTo(&w, QPoint(0, 0)), QPoint(8, w.menuBar()->geometry().bottom() + 1));
+
+        for (const QSize &misura : {QSize(1200, 900), QSize(400, 300), QSize(792, 544)}) {
+            w.resize(misura);
+            QTRY_COMPARE_WITH_TIMEOUT(w.size(), misura, 2000);
+            QCOMPARE(wb1->geometry(), posto);
+        }
+        w.showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isMaximized(), 2000);
+        QCOMPARE(wb1->geometry(), posto);
+    }
+
+    void browserViewFirstInTabOrder()
+    {
+        FrmPrincipale w;
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget *primo = w.nextInFocusChain();
+        while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
+            primo = primo->nextInFocusChain();
+        QVERIFY(primo == w.WB1() || w.WB1()->isAncestorOf(primo));
+        QVERIFY(w.focusWidget() == w.WB1() || w.WB1()->isAncestorOf(w.focusWidget()));
+    }
+
+    void nothingNavigatedAtStart()
+    {
+        FrmPrincipale w;
+        QSignalSpy avvii(w.WB1(), &QWebEngineView::loadStarted);
+        QVERIFY(w.WB1()->url().isEmpty());
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(500);
+        QCOMPARE(avvii.count(), 0);
+        QVERIFY(w.WB1()->url().isEmpty());
+        QCOMPARE(w.WB1()->history()->count(), 0);
+        // Nothing is kept on disk: the default profile is off the record.
+        QVERIFY(w.WB1()->page()->profile()->isOffTheRecord());
+    }
+
+    void navigateShowsThatFile_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("relativo");
+
+        QTest::newRow("plain") << "pagina.htm" << false;
+        QTest::newRow("relative") << "pagina.htm" << true;
+        QTest::newRow("relative in a subfolder") << "sotto/pagina.htm" << true;
+        QTest::newRow("hash") << "a#b.htm" << false;
+        QTest::newRow("percent") << "100%41.htm" << false;
+        QTest::newRow("percent, decoded twin") << "100A.htm" << false;
+        QTest::newRow("question mark") << "chi?x=1.htm" << false;
+        QTest::newRow("blanks") << "con  due spazi .htm" << false;
+        QTest::newRow("non-ASCII") << "perché über 日本.htm" << false;
+        QTest::newRow("javascript: name") << "javascript:alert(1)" << true;
+        QTest::newRow("http: name") << "http:x" << true;
+        QTest::newRow("http: name, absolute") << "http:x" << false;
+    }
+
+    void navigateShowsThatFile()
+    {
+        QFETCH(QString, nome);
+        QFETCH(bool, relativo);
+
+        // Every file of the table in one folder, each with its own text.
+        QTemporaryDir cartella;
+        QVERIFY(cartella.isValid());
+        QVERIFY(QDir(cartella.path()).mkdir(QStringLiteral("sotto")));
+        QString atteso;
+        int numero = 0;
+        for (const char *altro : {"pagina.htm", "sotto/pagina.htm", "a#b.htm", "a", "100%41.htm",
+                                  "100A.htm", "chi?x=1.htm", "chi", "con  due spazi .htm",
+                                  "perché über 日本.htm", "javascript:alert(1)", "http:x", "x"}) {
+            const QString testo = QStringLiteral("Pagina numero %1").arg(++numero);
+            ScriviFile(cartella.filePath(QString::fromUtf8(altro)), testo.toUtf8());
+            if (QString::fromUtf8(altro) == nome)
+                atteso = testo;
+        }
+        QVERIFY(!atteso.isEmpty());
+
+        FrmPrincipale w;
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy caricate(w.WB1(), &QWebEngineView::loadFinished);
+        if (relativo)
+            QVERIFY(QDir::setCurrent(cartella.path()));
+        w.WB1()->Navigate(relativo ? nome : cartella.filePath(nome));
+        QTRY_COMPARE_WITH_TIMEOUT(caricate.count(), 1, AttesaPagina);
+        QCOMPARE(caricate.at(0).at(0).toBool(), true);
+        QCOMPARE(TestoPagina(w.WB1()->page()), atteso);
+    }
+
+    void warningWhenNoFileWasChosen()
+    {
+        FrmPrincipale w;
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy avvii(w.WB1(), &QWebEngineView::loadStarted);
+
+        Avviso avviso;
+        LeggiEChiudiAvviso(&w, &avviso);
+        w.AvviaNavigazione();
+
+        QVERIFY(avviso.visto);
+        QVERIFY(avviso.modale);
+        QCOMPARE(avviso.icona, QMessageBox::Warning);
+        QCOMPARE(avviso.titolo, QStringLiteral("Errore"));
+        QCOMPARE(avviso.testo,
+                 QStringLiteral("Attenzione non è stato trovato il file html/htm. [6]"));
+        QCOMPARE(avviso.pulsanti, 1);
+        QVERIFY(avviso.soloOk);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(w.NomeFile.isEmpty());
+        QVERIFY(w.Com.isEmpty());
+        QCOMPARE(avvii.count(), 0);
+        QVERIFY(w.WB1()->url().isEmpty());
+    }
+
+    // The name goes to the view unchanged; a name that fails leaves the page where it was.
+    void avviaNavigazioneShowsOrWarns()
+    {
+        QTemporaryDir cartella;
+        const QString pagina = cartella.filePath(QStringLiteral("pagina.htm"));
+        ScriviFile(pagina, "Prima pagina");
+        ScriviFile(cartella.filePath(QStringLiteral("vuoto.htm")), QByteArray());
+
+        FrmPrincipale w;
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy caricate(w.WB1(), &QWebEngineView::loadFinished);
+        w.NomeFile = pagina;
+        Avviso nessuno;
+        {
+            QObject attesa; // ends the poll as soon as the call is back
+            LeggiEChiudiAvviso(&attesa, &nessuno);
+            w.AvviaNavigazione();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(caricate.count(), 1, AttesaPagina);
+        QVERIFY(caricate.at(0).at(0).toBool());
+        QCOMPARE(w.WB1()->url(), QUrl::fromLocalFile(pagina));
+        QCOMPARE(TestoPagina(w.WB1()->page()), QStringLiteral("Prima pagina"));
+        QVERIFY(!nessuno.visto);
+
+        for (const QString &nome : {cartella.filePath(QStringLiteral("vuoto.htm")), cartella.path(),
+                                    cartella.filePath(QStringLiteral("manca.htm"))}) {
+            w.NomeFile = nome;
+            Avviso avviso;
+            LeggiEChiudiAvviso(&w, &avviso);
+            w.AvviaNavigazione();
+            QVERIFY2(avviso.visto, qPrintable(nome));
+            QCOMPARE(avviso.testo,
+                     QStringLiteral("Attenzione non è stato trovato il file html/htm. [6]"));
+            QCOMPARE(w.NomeFile, nome);
+        }
+        QTest::qWait(200);
+        QCOMPARE(caricate.count(), 1);
+        QCOMPARE(w.WB1()->url(), QUrl::fromLocalFile(pagina));
+        QCOMPARE(TestoPagina(w.WB1()->page()), QStringLiteral("Prima pagina"));
+    }
+
+    // Last: it runs the application's own event loop until the program would end.
+    void esciEndsTheProgram()
+    {
+        FrmPrincipale w;
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QAction *mnuesci = w.findChild<QAction *>(QStringLiteral("MnuEsci"));
+        QVERIFY(mnuesci);
+        QSignalSpy scelte(mnuesci, &QAction::triggered);
+
+        bool menuAperto = false;
+        QTimer::singleShot(0, &w, [&w, &menuAperto] {
+            QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            menuAperto = menu && menu->objectName() == QLatin1String("mnufiles");
+            if (menuAperto)
+                QTest::keyClick(menu, Qt::Key_E);
+        });
+        QTimer::singleShot(20000, &w, [] { QApplication::exit(99); }); // never hang
+        const int stato = QApplication::exec();
+
+        QVERIFY(menuAperto);
+        QCOMPARE(scelte.count(), 1);
+        QCOMPARE(stato, 0);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+private:
+    QString m_cartellaPrima;
 };
 
 LINDAVO_TEST_MAIN(TstFrmPrincipale)

@@ -1,0 +1,67 @@
+// lindavo_bench: every figure of the viewer's speed and memory next to its peer, one table.
+#include "figures.h"
+#include "fixtures.h"
+#include "main/frmprincipale.h"
+#include "report.h"
+#include "toolkit/platform.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // The figures are taken with no display, as in CI; the web engine draws without a GPU,
+    // as Chromium headless is told to.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    Platform::PrepareWebEngine();
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Lindavo's figures against their peers"));
+    parser.addHelpOption();
+    const QCommandLineOption quick(QStringLiteral("quick"),
+                                   QStringLiteral("Fewer runs: the whole run under two minutes."));
+    const QCommandLineOption out(QStringLiteral("out"),
+                                 QStringLiteral("Write the figures as JSON lines to <file>."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Measure only these figures, e.g. 1,2."),
+                                  QStringLiteral("figures"));
+    parser.addOptions({quick, out, only});
+    parser.process(app);
+    if (!parser.isSet(out)) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+        return 2;
+    }
+    Options options;
+    options.quick = parser.isSet(quick);
+    if (parser.isSet(only))
+        options.only = parser.value(only).split(QLatin1Char(','));
+
+    Fixtures fixtures;
+    QString error;
+    std::fprintf(stderr, "making the fixtures\n");
+    if (!fixtures.create(&error)) {
+        std::fprintf(stderr, "lindavo_bench: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    Report report;
+    MeasureColdStart(report, options, fixtures); // first, while this process's engine is idle
+    FrmPrincipale principale;                    // once: the dialogs need its coordination fields
+    principale.show();
+    MeasurePages(report, options, fixtures, principale);
+    MeasureFolderChange(report, options, fixtures, principale);
+    MeasureDialogOpening(report, options, fixtures, principale);
+
+    report.print();
+    if (!report.writeJsonLines(parser.value(out))) {
+        std::fprintf(stderr, "lindavo_bench: cannot write %s\n", qPrintable(parser.value(out)));
+        return 1;
+    }
+    return 0;
+}

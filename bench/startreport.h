@@ -1,0 +1,50 @@
+#pragma once
+
+#include "clock.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdio>
+
+// What the start programs tell lindavo_bench: one line per moment, on the monotonic clock.
+inline void PrintMoment(const char *moment, bool ok = true)
+{
+    std::printf("%s %lld %d\n", moment, MonotonicNs(), ok ? 1 : 0);
+    std::fflush(stdout);
+}
+
+// Holds the program, its engine and its helpers as they are until lindavo_bench has measured
+// them and sends a line.
+inline void WaitForQuitLine()
+{
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return;
+}
+
+// Prints "painted" once the window's first paint has been drawn: the report is queued behind
+// the paint, so it comes after the whole window and its children are drawn and flushed.
+class FirstPaintReport : public QObject
+{
+public:
+    explicit FirstPaintReport(QWidget *window) : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint) {
+            m_window->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [] { PrintMoment("painted"); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};

@@ -1,0 +1,155 @@
+#include "toolkit/dirlist.h"
+
+#include "toolkit/drives.h"
+#include "toolkit/folderscan.h"
+#include "toolkit/toolkiterror.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+
+namespace {
+
+QString Join(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+constexpr int Indent = 8; // pixels per level of the way to the open folder
+
+// Open-folder icons for the way to the path, closed ones for the folders inside it, each
+// level indented under the one above.
+class FolderDelegate : public QStyledItemDelegate
+{
+public:
+    FolderDelegate(const int &openRows, QObject *parent)
+        : QStyledItemDelegate(parent), m_openRows(openRows)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.setLeft(option.rect.left() + Indent * qMin(index.row(), m_openRows));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool open = index.row() < m_openRows;
+        const QStyle *style = option->widget ? option->widget->style() : QApplication::style();
+        option->icon =
+            style->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    }
+
+private:
+    const int &m_openRows;
+};
+
+} // namespace
+
+DirList::DirList(QWidget *parent)
+    : QListView(parent), m_roots(Drives::Roots()), m_model(new QStringListModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new FolderDelegate(m_openRows, this));
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QAbstractItemView::doubleClicked, this, &DirList::Open);
+
+    // A new list stands on the process's current folder, or on its drive's root when that
+    // folder cannot be read.
+    const QString current = QDir::currentPath();
+    for (const QString &start : {current, Drives::RootOf(current, m_roots)}) {
+        try {
+            setPath(start);
+            return;
+        } catch (const ToolkitError &) {
+        }
+    }
+}
+
+QString DirList::Path() const
+{
+    return Drives::FolderText(m_path, m_roots);
+}
+
+QString DirList::RowPath(int row) const
+{
+    return QDir::toNativeSeparators(m_rowPaths.value(row));
+}
+
+// A drive letter alone stands for that drive's root.
+QString DirList::Absolute(const QString &path) const
+{
+    QString absolute = QDir::fromNativeSeparators(path);
+    if (absolute.size() == 2 && absolute.at(1) == QLatin1Char(':'))
+        absolute += QLatin1Char('/');
+    return QDir::cleanPath(QDir::current().absoluteFilePath(absolute));
+}
+
+QStringList DirList::Subfolders(const QString &folder, const QString &root) const
+{
+    QStringList names;
+    try {
+        names = FolderScan::Read(folder, FolderScan::Kind::Folders);
+    } catch (const ToolkitError &) {
+        if (folder == root)
+            throw ToolkitError(68, QStringLiteral("Dispositivo non disponibile"));
+        throw;
+    }
+    names.removeIf([&](const QString &name) { return m_roots.contains(Join(folder, name)); });
+    return names;
+}
+
+void DirList::setPath(const QString &path)
+{
+    const QString folder = path.isEmpty() ? QString() : Absolute(path);
+    const QString root = Drives::RootOf(folder, m_roots);
+    if (root.isEmpty())
+        throw ToolkitError(76, QStringLiteral("Percorso non trovato"));
+    const QStringList subfolders = Subfolders(folder, root);
+    const bool changed = folder != m_path;
+    Show(folder, root, subfolders);
+    if (changed)
+        emit Change();
+}
+
+void DirList::Show(const QString &folder, const QString &root, const QStringList &subfolders)
+{
+    m_path = folder;
+    QStringList names{QDir::toNativeSeparators(root)};
+    m_rowPaths = QStringList{root};
+    const QString below = folder.mid(root.size());
+    for (const QString &name : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        names.append(name);
+        m_rowPaths.append(Join(m_rowPaths.last(), name));
+    }
+    m_openRows = int(names.size());
+    for (const QString &name : subfolders) {
+        names.append(name);
+        m_rowPaths.append(Join(folder, name));
+    }
+    m_model->setStringList(names);
+    setCurrentIndex(m_model->index(m_openRows - 1));
+}
+
+// A folder that vanished or cannot be read is not opened: the list stays where it is and
+// shows that folder's contents anew.
+void DirList::Open(const QModelIndex &index)
+{
+    try {
+        setPath(m_rowPaths.value(index.row()));
+    } catch (const ToolkitError &) {
+        try {
+            setPath(m_path);
+        } catch (const ToolkitError &) {
+        }
+    }
+}

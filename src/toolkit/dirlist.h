@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+class QStringListModel;
+
+// The folders on the way from the drive's root to the list's path, then the folders inside
+// it. A double click opens a folder. The list never leaves its drive: nothing above the
+// root is shown, nor the root of another drive, which the drive list reaches.
+class DirList : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit DirList(QWidget *parent = nullptr);
+
+    // A full path with native separators, ending in a separator only at a drive's root.
+    QString Path() const;
+    // Opens path and lists it anew. Throws ToolkitError 68 when the drive's root cannot be
+    // read, 76 for another folder; the list then stays as it was. A change of path raises
+    // Change before this returns.
+    void setPath(const QString &path);
+
+    // The folder that a row opens, with native separators.
+    QString RowPath(int row) const;
+
+signals:
+    void Change();
+
+private:
+    QString Absolute(const QString &path) const;
+    QStringList Subfolders(const QString &folder, const QString &root) const;
+    void Show(const QString &folder, const QString &root, const QStringList &subfolders);
+    void Open(const QModelIndex &index);
+
+    QStringList m_roots;
+    QString m_path; // "/" form
+    QStringList m_rowPaths;
+    int m_openRows = 0;
+    QStringListModel *m_model;
+};

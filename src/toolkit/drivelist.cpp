@@ -1,0 +1,29 @@
+#include "toolkit/drivelist.h"
+
+#include "toolkit/drives.h"
+#include "toolkit/toolkiterror.h"
+
+#include <QDir>
+
+DriveList::DriveList(QWidget *parent) : QComboBox(parent), m_roots(Drives::Roots())
+{
+    for (const QString &root : std::as_const(m_roots))
+        addItem(QDir::toNativeSeparators(root));
+    setCurrentIndex(int(m_roots.indexOf(Drives::RootOf(QDir::currentPath(), m_roots))));
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::Change);
+}
+
+QString DriveList::Drive() const
+{
+    const int index = currentIndex();
+    return index < 0 ? QString() : QDir::toNativeSeparators(m_roots.at(index));
+}
+
+void DriveList::setDrive(const QString &pathOrDrive)
+{
+    const QString path = QDir::cleanPath(QDir::fromNativeSeparators(pathOrDrive));
+    const QString root = path.isEmpty() ? QString() : Drives::RootOf(path, m_roots);
+    if (root.isEmpty())
+        throw ToolkitError(68, QStringLiteral("Dispositivo non disponibile"));
+    setCurrentIndex(int(m_roots.indexOf(root)));
+}

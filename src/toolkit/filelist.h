@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+class QStringListModel;
+
+// The files of one folder whose names match a wildcard pattern, sorted by name. Letter case
+// does not count in the match; names that begin with a dot are hidden and never listed.
+class FileList : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit FileList(QWidget *parent = nullptr);
+
+    QString Path() const { return m_path; }
+    // Reads the folder anew. Throws ToolkitError 76 when it cannot be read; the list then
+    // stays as it was.
+    void setPath(const QString &path);
+
+    QString Pattern() const { return m_pattern; }
+    // "*" stands for any run of characters, "?" for any one.
+    void setPattern(const QString &pattern);
+
+    // The selected file's bare name; empty when none is selected.
+    QString FileName() const;
+
+    static bool Matches(const QString &name, const QString &pattern);
+
+signals:
+    void Click();
+    void DblClick();
+
+private:
+    void Show();
+    void SelectionChanged();
+
+    QString m_path;
+    QString m_pattern = QStringLiteral("*");
+    QStringList m_files; // every visible file of the folder, sorted
+    QStringListModel *m_model;
+};

@@ -1,0 +1,128 @@
+#include "testmain.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QProcessEnvironment AmbienteX(const QString &display)
+{
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    ambiente.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    ambiente.insert(QStringLiteral("DISPLAY"), display);
+    return ambiente;
+}
+
+void Ferma(QProcess &processo)
+{
+    if (processo.state() == QProcess::NotRunning)
+        return;
+    processo.terminate();
+    if (!processo.waitForFinished(5000)) {
+        processo.kill();
+        processo.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+// The real program on a real X server with a window manager: what offscreen cannot show, the
+// states that the window manager reads from the main window's native window.
+class TstFrmPrincipaleX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // -displayfd picks a free display number and writes it to our stdout.
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QVERIFY2(m_xvfb.waitForStarted(5000), "Xvfb is not installed");
+        QByteArray numero;
+        QTRY_VERIFY_WITH_TIMEOUT((numero += m_xvfb.readAllStandardOutput()).contains('\n'), 15000);
+        m_display = QLatin1Char(':') + QString::fromLatin1(numero.trimmed());
+
+        m_gestore.setProcessEnvironment(AmbienteX(m_display));
+        m_gestore.start(QStringLiteral("openbox"), {});
+        QVERIFY2(m_gestore.waitForStarted(5000), "openbox is not installed");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Esegui({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains("window id"),
+            15000);
+    }
+
+    void cleanupTestCase()
+    {
+        Ferma(m_lindavo);
+        Ferma(m_gestore);
+        Ferma(m_xvfb);
+    }
+
+    void shownMaximizedAndOutOfTheTaskbar()
+    {
+        m_lindavo.setProcessEnvironment(AmbienteX(m_display));
+        m_lindavo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_lindavo.start(QStringLiteral(LINDAVO_BINARY), {});
+        QVERIFY(m_lindavo.waitForStarted(5000));
+
+        // Qt may replace the native window once the web view is up: the states must hold on
+        // whichever window stands, so they are watched for a while after they first appear.
+        QTRY_VERIFY_WITH_TIMEOUT(StatiGiusti(), 30000);
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(150);
+            QVERIFY2(StatiGiusti(), qPrintable(m_visto));
+        }
+        QCOMPARE(m_lindavo.state(), QProcess::Running);
+    }
+
+private:
+    QByteArray Esegui(const QStringList &argomenti, const QString &programma = "xprop")
+    {
+        QProcess processo;
+        processo.setProcessEnvironment(AmbienteX(m_display));
+        processo.start(programma, QStringList{QStringLiteral("-display"), m_display} + argomenti);
+        if (!processo.waitForFinished(5000))
+            processo.kill();
+        return processo.readAllStandardOutput();
+    }
+
+    // The one managed window is the program's, maximized over the whole screen, kept out of
+    // the task bar.
+    bool StatiGiusti()
+    {
+        static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+        const QString clienti = QString::fromLatin1(
+            Esegui({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")}));
+        QStringList ids;
+        for (auto it = id.globalMatch(clienti); it.hasNext();)
+            ids << it.next().captured();
+        m_visto = QStringLiteral("clients: ") + clienti;
+        if (ids.size() != 1)
+            return false;
+        const QByteArray proprieta =
+            Esegui({QStringLiteral("-id"), ids.first(), QStringLiteral("WM_CLASS"),
+                    QStringLiteral("_NET_WM_STATE")});
+        const QByteArray misure = Esegui({QStringLiteral("-id"), ids.first()}, "xwininfo");
+        m_visto += QString::fromLatin1(proprieta + misure);
+        return proprieta.contains("\"lindavo\"") &&
+               proprieta.contains("_NET_WM_STATE_SKIP_TASKBAR") &&
+               proprieta.contains("_NET_WM_STATE_MAXIMIZED_HORZ") &&
+               proprieta.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+               misure.contains("Absolute upper-left X:  0\n") &&
+               misure.contains("Absolute upper-left Y:  0\n") && misure.contains("Width: 1280\n") &&
+               misure.contains("Height: 1024\n");
+    }
+
+    QProcess m_xvfb;
+    QProcess m_gestore;
+    QProcess m_lindavo;
+    QString m_display;
+    QString m_visto;
+};
+
+LINDAVO_TEST_MAIN(TstFrmPrincipaleX11)
+#include "tst_frmprincipalex11.moc"

@@ -1,0 +1,344 @@
+#include "testmain.h"
+#include "toolkit/dirlist.h"
+#include "toolkit/drivelist.h"
+#include "toolkit/drives.h"
+#include "toolkit/filelist.h"
+#include "toolkit/toolkiterror.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTemporaryDir>
+
+namespace {
+
+void Crea(const QString &name, const QByteArray &content = "x")
+{
+    QFile file(name);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
+    file.write(content);
+}
+
+QStringList Righe(const QAbstractItemView &view)
+{
+    QStringList rows;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        rows.append(view.model()->index(row, 0).data().toString());
+    return rows;
+}
+
+int Riga(const QAbstractItemView &view, const QString &text)
+{
+    return int(Righe(view).indexOf(text));
+}
+
+QPoint Centro(const QAbstractItemView &view, int row)
+{
+    return view.visualRect(view.model()->index(row, 0)).center();
+}
+
+// What a real double click delivers: press, release, double click, release.
+void DoppioClic(QWidget *widget, const QPoint &pos)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+}
+
+} // namespace
+
+class TstLists : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_drive; // a drive of its own, added through the drives seam
+    QString m_missing;     // a drive whose root does not exist
+    QString m_startFolder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_drive.isValid());
+        m_missing = m_drive.path() + QStringLiteral("-missing");
+        QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/c"))));
+        QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/Zeta"))));
+        QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/.nascosta"))));
+        QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/altra"))));
+        Crea(m_drive.filePath(QStringLiteral("a/b/file.htm")));
+        Drives::AddRootForTesting(m_drive.path());
+        Drives::AddRootForTesting(m_drive.filePath(QStringLiteral("a/altra")));
+        Drives::AddRootForTesting(m_missing);
+        m_startFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_drive.filePath(QStringLiteral("a"))));
+    }
+
+    void cleanupTestCase()
+    {
+        QDir::setCurrent(m_startFolder);
+        Drives::ClearRootsForTesting();
+    }
+
+    void mountedVolumes()
+    {
+        const QByteArray mountInfo =
+            "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+            "22 28 0:21 / /proc rw - proc proc rw\n"
+            "60 28 8:17 / /media/anna/CHIAVE rw,nosuid shared:1 - vfat /dev/sdb1 rw\n"
+            "61 28 8:33 / /run/media/anna/DISCO\\040DUE rw - ext4 /dev/sdc1 rw\n"
+            "62 28 0:50 / /mnt/rete rw - nfs4 server:/export rw\n"
+            "63 28 0:51 / /mnt/ram rw - tmpfs tmpfs rw\n"
+            "64 28 8:49 / /home rw - ext4 /dev/sdd1 rw\n"
+            "65 28 0:52 / /mnt/auto rw - autofs systemd-1 rw\n"
+            "66 28 8:17 / /media/anna/CHIAVE rw - vfat /dev/sdb1 rw\n"
+            "67 28 0:53 / /mediateca rw - ext4 /dev/sde1 rw\n";
+        QCOMPARE(Drives::MountedVolumes(mountInfo),
+                 QStringList({QStringLiteral("/media/anna/CHIAVE"), QStringLiteral("/mnt/rete"),
+                              QStringLiteral("/run/media/anna/DISCO DUE")}));
+        QCOMPARE(Drives::Roots().first(), QStringLiteral("/"));
+    }
+
+    void rootOf_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("inside a volume") << "/media/u/USB/x/y"
+                                         << "/media/u/USB";
+        QTest::newRow("the volume itself") << "/media/u/USB"
+                                           << "/media/u/USB";
+        QTest::newRow("a longer name beside it") << "/media/u/USB2"
+                                                 << "/";
+        QTest::newRow("the root drive") << "/home"
+                                        << "/";
+        QTest::newRow("relative") << "home"
+                                  << "";
+    }
+
+    void rootOf()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, root);
+        const QStringList roots = {QStringLiteral("/"), QStringLiteral("/media/u/USB")};
+        QCOMPARE(Drives::RootOf(path, roots), root);
+    }
+
+    void matches_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matched");
+        QTest::newRow("case does not count") << "PAGE.HTM"
+                                             << "*.htm" << true;
+        QTest::newRow("accented letters") << "ÀBC.HTM"
+                                          << "àbc.*" << true;
+        QTest::newRow("longer extension") << "a.html"
+                                          << "*.htm" << false;
+        QTest::newRow("shorter extension") << "a.htm"
+                                           << "*.html" << false;
+        QTest::newRow("question mark") << "a1c"
+                                       << "a?c" << true;
+        QTest::newRow("question mark needs one") << "ac"
+                                                 << "a?c" << false;
+        QTest::newRow("star backs up") << "a.htm.htm"
+                                       << "*.htm" << true;
+        QTest::newRow("hidden name") << ".x.htm"
+                                     << "*.htm" << false;
+        QTest::newRow("hidden name, dot pattern") << ".x.htm"
+                                                  << ".*" << false;
+        QTest::newRow("empty pattern") << "a.htm"
+                                       << "" << false;
+        QTest::newRow("everything") << "a"
+                                    << "*" << true;
+    }
+
+    void matches()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matched);
+        QCOMPARE(FileList::Matches(name, pattern), matched);
+    }
+
+    void fileListing()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"b.htm", "A.htm", "c.HTM", ".h.htm", "d.html", "e.txt"})
+            Crea(dir.filePath(QLatin1String(name)));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella.htm")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.htm")), dir.filePath("l.htm")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("manca")), dir.filePath("rotto.htm")));
+
+        FileList list;
+        list.setPath(dir.path());
+        list.setPattern(QStringLiteral("*.htm"));
+        QCOMPARE(list.Path(), dir.path());
+        QCOMPARE(Righe(list), QStringList({"A.htm", "b.htm", "c.HTM", "l.htm"}));
+        list.setPattern(QStringLiteral("*"));
+        QCOMPARE(Righe(list), QStringList({"A.htm", "b.htm", "c.HTM", "d.html", "e.txt", "l.htm"}));
+
+        // An unreadable folder: the error, and the list as it was.
+        try {
+            list.setPath(dir.filePath(QStringLiteral("non-esiste")));
+            QFAIL("no error");
+        } catch (const ToolkitError &error) {
+            QCOMPARE(error.number(), 76);
+            QVERIFY(!error.description().isEmpty());
+        }
+        QCOMPARE(list.Path(), dir.path());
+        QCOMPARE(Righe(list).size(), 6);
+    }
+
+    void filePicks()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"a.htm", "b.htm", "c.htm"})
+            Crea(dir.filePath(QLatin1String(name)));
+        QWidget window;
+        FileList list(&window);
+        list.setGeometry(0, 0, 200, 200);
+        list.setPath(dir.path());
+        QSignalSpy clicks(&list, &FileList::Click);
+        QSignalSpy doubleClicks(&list, &FileList::DblClick);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list.setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(list.hasFocus(), 5000);
+
+        // The current row that the focus brings is not a pick.
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(list.FileName(), QString());
+
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(list.FileName(), QStringLiteral("b.htm"));
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Centro(list, 2));
+        QCOMPARE(clicks.count(), 2);
+        QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
+
+        DoppioClic(list.viewport(), Centro(list, 0));
+        QCOMPARE(doubleClicks.count(), 1);
+        QCOMPARE(list.FileName(), QStringLiteral("a.htm"));
+
+        // A new pattern drops the pick.
+        list.setPattern(QStringLiteral("b*"));
+        QCOMPARE(list.FileName(), QString());
+    }
+
+    void folderPaths()
+    {
+        DirList list;
+        QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a"))); // the current folder
+        QSignalSpy changes(&list, &DirList::Change);
+        QString pathInChange;
+        connect(&list, &DirList::Change, this, [&] { pathInChange = list.Path(); });
+
+        list.setPath(m_drive.filePath(QStringLiteral("a/b/")));
+        QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(pathInChange, list.Path());
+        // The drive's root, the way to the folder, then the folders inside it by name.
+        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b", "c", "Zeta"}));
+        QCOMPARE(list.RowPath(1), m_drive.filePath(QStringLiteral("a")));
+        QCOMPARE(list.RowPath(4), m_drive.filePath(QStringLiteral("a/b/Zeta")));
+
+        list.setPath(m_drive.filePath(QStringLiteral("a/b")));
+        QCOMPARE(changes.count(), 1); // the same path is no change
+
+        list.setPath(m_drive.path());
+        QCOMPARE(list.Path(), m_drive.path() + QLatin1Char('/')); // a drive's root
+        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a"}));
+
+        // The root of another listed drive is not a subfolder.
+        list.setPath(m_drive.filePath(QStringLiteral("a")));
+        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b"}));
+        QCOMPARE(changes.count(), 3);
+    }
+
+    void unreadableFolders_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("number");
+        QTest::newRow("missing folder") << m_drive.filePath(QStringLiteral("a/manca")) << 76;
+        QTest::newRow("missing drive root") << m_missing << 68;
+        QTest::newRow("empty path") << QString() << 76;
+    }
+
+    void unreadableFolders()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, number);
+        DirList list;
+        const QStringList rows = Righe(list);
+        QSignalSpy changes(&list, &DirList::Change);
+        try {
+            list.setPath(path);
+            QFAIL("no error");
+        } catch (const ToolkitError &error) {
+            QCOMPARE(error.number(), number);
+        }
+        QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a")));
+        QCOMPARE(Righe(list), rows);
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void folderDoubleClicks()
+    {
+        QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/sparita"))));
+        QWidget window;
+        DirList list(&window);
+        list.setGeometry(0, 0, 200, 300);
+        list.setPath(m_drive.filePath(QStringLiteral("a/b")));
+        QSignalSpy changes(&list, &DirList::Change);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        DoppioClic(list.viewport(), Centro(list, Riga(list, "c")));
+        QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b/c")));
+        DoppioClic(list.viewport(), Centro(list, 1));
+        QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a")));
+        QCOMPARE(changes.count(), 2);
+
+        // A folder removed meanwhile is not opened and leaves the listing.
+        list.setPath(m_drive.filePath(QStringLiteral("a/b")));
+        const int row = Riga(list, "sparita");
+        QVERIFY(row > 0);
+        QVERIFY(QDir(m_drive.filePath(QStringLiteral("a/b/sparita"))).removeRecursively());
+        DoppioClic(list.viewport(), Centro(list, row));
+        QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
+        QCOMPARE(Riga(list, "sparita"), -1);
+        QCOMPARE(changes.count(), 3);
+    }
+
+    void drives()
+    {
+        DriveList list;
+        QCOMPARE(list.itemText(0), QStringLiteral("/"));
+        QVERIFY(list.findText(m_missing) > 0);
+        QCOMPARE(list.Drive(), m_drive.path()); // the drive of the current folder
+        QSignalSpy changes(&list, &DriveList::Change);
+        QString driveInChange;
+        connect(&list, &DriveList::Change, this, [&] { driveInChange = list.Drive(); });
+
+        list.setDrive(m_drive.filePath(QStringLiteral("a/altra/x/y")));
+        QCOMPARE(list.Drive(), m_drive.filePath(QStringLiteral("a/altra")));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(driveInChange, list.Drive());
+
+        list.setDrive(m_drive.filePath(QStringLiteral("a/altra")));
+        QCOMPARE(changes.count(), 1);
+        list.setDrive(QStringLiteral("/usr/share"));
+        QCOMPARE(list.Drive(), QStringLiteral("/"));
+        QCOMPARE(changes.count(), 2);
+
+        try {
+            list.setDrive(QString());
+            QFAIL("no error");
+        } catch (const ToolkitError &error) {
+            QCOMPARE(error.number(), 68);
+        }
+        QCOMPARE(list.Drive(), QStringLiteral("/"));
+    }
+};
+
+LINDAVO_TEST_MAIN(TstLists)
+#include "tst_lists.moc"

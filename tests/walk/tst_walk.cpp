@@ -1,0 +1,631 @@
+// A random walk of user actions over the main window, the file dialog and the information
+// window, each step checked against WalkModel. LINDAVO_WALK_SEED and LINDAVO_WALK_STEPS replay
+// or lengthen a walk; a failure prints both and the steps taken.
+#include "harness.h"
+#include "main/frmprincipale.h"
+#include "testmain.h"
+#include "toolkit/browserview.h"
+#include "toolkit/dirlist.h"
+#include "toolkit/drivelist.h"
+#include "toolkit/drives.h"
+#include "toolkit/filelist.h"
+#include "walkmodel.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWindow>
+
+#include <random>
+
+using namespace Harness;
+
+namespace {
+
+constexpr int DefaultSteps = 2500;
+constexpr int SettleMs = 20000; // the longest a step may take to come to rest
+
+quint32 SeedFromEnvironment()
+{
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("LINDAVO_WALK_SEED").toUInt(&ok);
+    return ok ? seed : quint32(QDateTime::currentMSecsSinceEpoch() & 0x7fffffff);
+}
+
+int StepsFromEnvironment()
+{
+    bool ok = false;
+    const int steps = qEnvironmentVariableIntValue("LINDAVO_WALK_STEPS", &ok);
+    return ok && steps > 0 ? steps : DefaultSteps;
+}
+
+template <typename T> T *Control(QWidget *window, const char *name)
+{
+    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
+QStringList Rows(const QAbstractItemView *view)
+{
+    QStringList rows;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        rows << view->model()->index(row, 0).data().toString();
+    return rows;
+}
+
+QStringList Items(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
+// Drives the walk one step per tick, from whatever modal loop is innermost.
+class Walk : public QObject
+{
+public:
+    Walk(FrmPrincipale &window, const QString &root, quint32 seed, int steps);
+
+    bool finished() const { return m_finished; }
+    QString failure() const { return m_failure; }
+    QStringList log() const { return m_log; }
+
+private:
+    void Tick();
+    bool Settled() const;
+    QString Check() const;
+    QString CheckDialog(QDialog *dialog) const;
+    void Fail(const QString &why);
+    void Step();
+    void Finish();
+    int Pick(int count) { return int(std::uniform_int_distribution<int>(0, count - 1)(m_random)); }
+    template <typename T> const T &PickFrom(const QList<T> &list) { return list.at(Pick(int(list.size()))); }
+    void Note(const QString &what) { m_log << QStringLiteral("%1 %2").arg(m_step).arg(what); }
+
+    void MainStep();
+    void DialogStep(QDialog *dialog);
+    void InfoStep(QDialog *info);
+    void RunMenu(Qt::Key accessKey);
+    void PickInPopup(QComboBox *box, int index);
+    void Hover(QDialog *dialog);
+    void TypeName(QDialog *dialog);
+    bool Allowed(const QString &folder) const;
+
+    FrmPrincipale &m_window;
+    QString m_root;
+    WalkModel m_model;
+    std::mt19937 m_random;
+    int m_steps;
+    int m_step = 0;
+    QStringList m_log;
+    WarningCatcher m_warnings;
+    QSignalSpy m_loads;
+    QTimer m_ticker;
+    bool m_busy = false;
+    int m_commands = 0; // menu commands not yet returned
+    qint64 m_settleDeadline = 0;
+    bool m_finished = false;
+    QString m_failure;
+    QString m_agreement; // the information window's text as its first opening showed it
+    bool m_infoJustOpened = false;
+};
+
+Walk::Walk(FrmPrincipale &window, const QString &root, quint32 seed, int steps)
+    : m_window(window), m_root(root), m_model(Drives::Roots()), m_random(seed), m_steps(steps),
+      m_loads(window.WB1(), &QWebEngineView::loadFinished)
+{
+    m_ticker.setInterval(1);
+    connect(&m_ticker, &QTimer::timeout, this, &Walk::Tick);
+    m_ticker.start();
+    m_settleDeadline = QDateTime::currentMSecsSinceEpoch() + SettleMs;
+}
+
+void Walk::Tick()
+{
+    if (m_busy || m_finished)
+        return;
+    m_busy = true;
+    if (!Settled()) {
+        if (QDateTime::currentMSecsSinceEpoch() > m_settleDeadline)
+            Fail(QStringLiteral("the step did not come to rest: ") + Check());
+        m_busy = false;
+        return;
+    }
+    const QString mismatch = Check();
+    if (!mismatch.isEmpty()) {
+        Fail(mismatch);
+        m_busy = false;
+        return;
+    }
+    m_warnings.clear();
+    m_model.warnings.clear();
+    m_settleDeadline = QDateTime::currentMSecsSinceEpoch() + SettleMs;
+    if (m_step == m_steps)
+        Finish();
+    else
+        Step();
+    m_busy = false;
+}
+
+// At rest: the windows open are the ones the model expects, every menu command has returned
+// when the main window is in charge, every warning expected has been shown and every page
+// expected has loaded.
+bool Walk::Settled() const
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    switch (m_model.window) {
+    case WalkModel::Window::Main:
+        if (modal || m_commands > 0)
+            return false;
+        break;
+    case WalkModel::Window::Dialog:
+        if (!modal || modal->objectName() != QLatin1String("frmfiles"))
+            return false;
+        break;
+    case WalkModel::Window::Info:
+        if (!modal || modal->objectName() != QLatin1String("FrmInfo"))
+            return false;
+        break;
+    }
+    return m_warnings.boxes.size() >= m_model.warnings.size() &&
+           m_loads.count() >= m_model.navigations;
+}
+
+QString Walk::Check() const
+{
+    QStringList wrong;
+    const auto expect = [&wrong](const char *what, const auto &actual, const auto &expected) {
+        if (actual != expected)
+            wrong << QStringLiteral("%1: got %2, want %3")
+                         .arg(QLatin1String(what), QDebug::toString(actual),
+                              QDebug::toString(expected));
+    };
+    expect("Com", m_window.Com, m_model.Com);
+    expect("NomeFile", m_window.NomeFile, m_model.NomeFile);
+    expect("warnings", m_warnings.texts(), m_model.warnings);
+    for (const WarningCatcher::Box &box : m_warnings.boxes) {
+        expect("warning icon", int(box.icon), int(QMessageBox::Warning));
+        expect("warning title", box.title, QStringLiteral("Errore"));
+    }
+    expect("navigations", int(m_loads.count()), m_model.navigations);
+    if (m_model.navigations > 0) {
+        expect("page", m_window.WB1()->url().toLocalFile(), m_model.lastNavigation);
+        expect("page loaded", m_loads.last().at(0).toBool(), true);
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    expect("open window", modal ? modal->objectName() : QString(),
+           m_model.window == WalkModel::Window::Dialog ? QStringLiteral("frmfiles")
+           : m_model.window == WalkModel::Window::Info ? QStringLiteral("FrmInfo")
+                                                       : QString());
+    if (m_model.window == WalkModel::Window::Dialog && modal)
+        wrong << CheckDialog(qobject_cast<QDialog *>(modal));
+    if (m_model.window == WalkModel::Window::Info && modal && m_infoJustOpened) {
+        auto *text = Control<QPlainTextEdit>(modal, "TxtAbout");
+        if (!text)
+            wrong << QStringLiteral("no TxtAbout");
+        else {
+            expect("agreement", text->toPlainText(), m_agreement);
+            expect("agreement scrolled", text->verticalScrollBar()->value(), 0);
+        }
+    }
+    wrong.removeAll(QString());
+    return wrong.join(QStringLiteral("; "));
+}
+
+QString Walk::CheckDialog(QDialog *dialog) const
+{
+    auto *files = Control<FileList>(dialog, "filfile");
+    auto *folders = Control<DirList>(dialog, "dirdirectory");
+    auto *drives = Control<DriveList>(dialog, "drvunita");
+    auto *name = Control<QLineEdit>(dialog, "txtnomefile");
+    auto *types = Control<QComboBox>(dialog, "cbotipofile");
+    auto *folderLabel = Control<QLabel>(dialog, "lblnomedir");
+    auto *hint = Control<QLabel>(dialog, "lblinforma");
+    if (!files || !folders || !drives || !name || !types || !folderLabel || !hint)
+        return QStringLiteral("a control of the dialog is missing");
+    QStringList wrong;
+    const auto expect = [&wrong](const char *what, const auto &actual, const auto &expected) {
+        if (actual != expected)
+            wrong << QStringLiteral("%1: got %2, want %3")
+                         .arg(QLatin1String(what), QDebug::toString(actual),
+                              QDebug::toString(expected));
+    };
+    const QString path = QDir::toNativeSeparators(m_model.PathText());
+    expect("folder list path", folders->Path(), path);
+    expect("file list path", files->Path(), path);
+    expect("folder label", folderLabel->text(), path);
+    expect("drive", drives->Drive(), QDir::toNativeSeparators(m_model.drive));
+    expect("drive entries", Items(drives), m_model.drives);
+    expect("folder rows", Rows(folders), m_model.FolderRows());
+    expect("file rows", Rows(files), m_model.Files());
+    expect("file pattern", files->Pattern(), m_model.Pattern());
+    expect("selected file", files->FileName(), m_model.selected);
+    expect("name box", name->text(), m_model.nameBox);
+    expect("hint", hint->text(), m_model.hint);
+    expect("type entries", Items(types), WalkModel::TypeEntries);
+    expect("type index", types->currentIndex(), m_model.typeIndex);
+    expect("type text", types->currentText(), m_model.typeText);
+    return wrong.join(QStringLiteral("; "));
+}
+
+void Walk::Fail(const QString &why)
+{
+    m_failure = QStringLiteral("step %1: %2").arg(m_step).arg(why);
+    m_finished = true;
+    m_ticker.stop();
+    CloseAllModals();
+}
+
+void Walk::Step()
+{
+    ++m_step;
+    QWidget *modal = QApplication::activeModalWidget();
+    switch (m_model.window) {
+    case WalkModel::Window::Main:
+        MainStep();
+        break;
+    case WalkModel::Window::Dialog:
+        DialogStep(qobject_cast<QDialog *>(modal));
+        break;
+    case WalkModel::Window::Info:
+        InfoStep(qobject_cast<QDialog *>(modal));
+        break;
+    }
+}
+
+// The menu opens with Alt+F; its item's access key runs the command, which does not return
+// while its window is open: the next ticks run inside that window's loop.
+void Walk::RunMenu(Qt::Key accessKey)
+{
+    m_window.activateWindow();
+    auto *menu = m_window.menuBar()->findChild<QMenu *>(QStringLiteral("mnufiles"));
+    if (!QTest::qWaitForWindowActive(&m_window, 5000) || !menu)
+        return Fail(QStringLiteral("the main window is not active"));
+    QTest::keyClick(&m_window, Qt::Key_F, Qt::AltModifier);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+        return Fail(QStringLiteral("Alt+F did not open the menu"));
+    ++m_commands;
+    m_busy = false;
+    QTest::keyClick(menu, accessKey);
+    --m_commands;
+}
+
+void Walk::MainStep()
+{
+    const int action = Pick(14);
+    if (action < 10) {
+        Note(QStringLiteral("main: Alt+F, A"));
+        m_model.Apri();
+        RunMenu(Qt::Key_A);
+    } else if (action < 13) {
+        Note(QStringLiteral("main: Alt+F, I"));
+        m_model.Info();
+        m_infoJustOpened = true;
+        RunMenu(Qt::Key_I);
+    } else {
+        // A drive that comes and goes between openings.
+        const QString on = m_root + QStringLiteral("/drvflip");
+        const QString off = on + QStringLiteral(".off");
+        const bool present = QFileInfo(on).isDir();
+        Note(present ? QStringLiteral("main: drive drvflip removed")
+                     : QStringLiteral("main: drive drvflip back"));
+        QDir().rename(present ? on : off, present ? off : on);
+    }
+}
+
+bool Walk::Allowed(const QString &folder) const
+{
+    const QString clean = QDir::cleanPath(folder);
+    return clean == m_root || clean.startsWith(m_root + QLatin1Char('/')) ||
+           (m_root + QLatin1Char('/')).startsWith(clean == QLatin1String("/") ? clean
+                                                   : clean + QLatin1Char('/'));
+}
+
+void Walk::DialogStep(QDialog *dialog)
+{
+    auto *files = Control<FileList>(dialog, "filfile");
+    auto *folders = Control<DirList>(dialog, "dirdirectory");
+    auto *drives = Control<DriveList>(dialog, "drvunita");
+    auto *name = Control<QLineEdit>(dialog, "txtnomefile");
+    auto *types = Control<QComboBox>(dialog, "cbotipofile");
+    auto *ok = Control<QPushButton>(dialog, "cmdok");
+    auto *cancel = Control<QPushButton>(dialog, "cmdannulla");
+    if (!files || !folders || !drives || !name || !types || !ok || !cancel)
+        return Fail(QStringLiteral("a control of the dialog is missing"));
+    const QStringList shown = m_model.Files();
+    const int action = Pick(100);
+    if (action < 14 && !shown.isEmpty()) {
+        const int row = Pick(int(shown.size()));
+        Note(QStringLiteral("dialog: click file %1").arg(QDebug::toString(shown.at(row))));
+        m_model.PickFile(shown.at(row));
+        ClickRow(files, row);
+    } else if (action < 18 && !shown.isEmpty()) {
+        const int row = Pick(int(shown.size()));
+        Note(QStringLiteral("dialog: double click file %1").arg(QDebug::toString(shown.at(row))));
+        m_model.DoubleClickFile(shown.at(row));
+        DoubleClickRow(files, row);
+    } else if (action < 21 && !shown.isEmpty()) {
+        const bool end = Pick(2) == 0;
+        Note(end ? QStringLiteral("dialog: End in file list")
+                 : QStringLiteral("dialog: Home in file list"));
+        m_model.PickFile(end ? shown.last() : shown.first());
+        QTest::keyClick(files, end ? Qt::Key_End : Qt::Key_Home);
+    } else if (action < 32) {
+        TypeName(dialog);
+    } else if (action < 39) {
+        Note(QStringLiteral("dialog: click OK"));
+        m_model.Confirm();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    } else if (action < 45) {
+        QWidget *focus = QApplication::focusWidget();
+        Note(QStringLiteral("dialog: Enter on %1").arg(focus ? focus->objectName() : QString()));
+        if (focus == cancel)
+            m_model.Cancel();
+        else
+            m_model.Confirm();
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
+    } else if (action < 48) {
+        Note(QStringLiteral("dialog: click Annulla"));
+        m_model.Cancel();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    } else if (action < 51) {
+        QWidget *focus = QApplication::focusWidget();
+        Note(QStringLiteral("dialog: Esc on %1").arg(focus ? focus->objectName() : QString()));
+        m_model.Cancel();
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_Escape);
+    } else if (action < 56) {
+        QWidget *focus = QApplication::focusWidget();
+        Note(QStringLiteral("dialog: Tab from %1").arg(focus ? focus->objectName() : QString()));
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_Tab);
+    } else if (action < 66) {
+        const QStringList paths = m_model.FolderRowPaths();
+        QList<int> rows;
+        for (int row = 0; row < paths.size(); ++row)
+            if (Allowed(paths.at(row)))
+                rows << row;
+        if (rows.isEmpty())
+            return Note(QStringLiteral("dialog: no folder to open"));
+        const int row = PickFrom(rows);
+        const bool open = Pick(5) != 0;
+        Note(QStringLiteral("dialog: %1 folder row %2 %3")
+                 .arg(open ? QStringLiteral("double click") : QStringLiteral("click"))
+                 .arg(row)
+                 .arg(QDebug::toString(paths.at(row))));
+        if (open) {
+            m_model.OpenFolder(paths.at(row));
+            DoubleClickRow(folders, row);
+        } else {
+            ClickRow(folders, row);
+        }
+    } else if (action < 72) {
+        QList<int> rows;
+        for (int i = 0; i < m_model.drives.size(); ++i)
+            if (m_model.drives.at(i) == QLatin1String("/") || m_model.drives.at(i).startsWith(m_root))
+                rows << i;
+        const int index = PickFrom(rows);
+        Note(QStringLiteral("dialog: pick drive %1").arg(m_model.drives.at(index)));
+        m_model.PickDrive(m_model.drives.at(index));
+        PickInPopup(drives, index);
+    } else if (action < 77) {
+        const int index = Pick(2);
+        Note(QStringLiteral("dialog: pick type %1").arg(index));
+        m_model.PickType(index);
+        PickInPopup(types, index);
+    } else if (action < 79) {
+        const bool down = Pick(2) == 0;
+        Note(down ? QStringLiteral("dialog: Down in type list")
+                  : QStringLiteral("dialog: Up in type list"));
+        const int index = qBound(0, m_model.typeIndex + (down ? 1 : -1), 1);
+        if (index != m_model.typeIndex)
+            m_model.PickType(index);
+        QTest::keyClick(types, down ? Qt::Key_Down : Qt::Key_Up);
+    } else if (action < 83) {
+        static const QStringList typed = {
+            QStringLiteral("zz"), QStringLiteral("*.txt"), QStringLiteral("(*.txt)"),
+            QStringLiteral("File Internet (*.html)"), QStringLiteral("file internet (*.htm)")};
+        const QString text = PickFrom(typed);
+        Note(QStringLiteral("dialog: type %1 in type list").arg(QDebug::toString(text)));
+        m_model.TypeInTypeList(text);
+        QLineEdit *edit = types->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    } else {
+        Hover(dialog);
+    }
+}
+
+void Walk::TypeName(QDialog *dialog)
+{
+    auto *name = Control<QLineEdit>(dialog, "txtnomefile");
+    const QStringList shown = m_model.Files();
+    QStringList vocabulary = {
+        QStringLiteral("a.htm"),       QStringLiteral("A.htm"),        QStringLiteral("b.html"),
+        QStringLiteral("e.htm"),       QStringLiteral("nope.htm"),     QStringLiteral("sub1/f.htm"),
+        QStringLiteral("   "),         QStringLiteral("x y.htm"),      QStringLiteral("sub1"),
+        QStringLiteral("../start/a.htm"), m_root + QStringLiteral("/drvok/i.htm"),
+        m_root + QStringLiteral("/start/C.HTM"), QString()};
+    if (!shown.isEmpty())
+        vocabulary << PickFrom(shown);
+    const QString text = PickFrom(vocabulary);
+    const bool append = !text.isEmpty() && Pick(6) == 0;
+    Note(QStringLiteral("dialog: %1 %2 in name box")
+             .arg(append ? QStringLiteral("append") : QStringLiteral("type"))
+             .arg(QDebug::toString(text)));
+    m_model.SetNameBox(append ? m_model.nameBox + text : text);
+    QTest::mouseClick(name, Qt::LeftButton);
+    if (append) {
+        QTest::keyClick(name, Qt::Key_End);
+    } else {
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Backspace);
+    }
+    QTest::keyClicks(name, text);
+}
+
+// Opens the list with a click and clicks the entry, as a user picks one.
+void Walk::PickInPopup(QComboBox *box, int index)
+{
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
+        return Fail(QStringLiteral("the list of %1 did not open").arg(box->objectName()));
+    ClickRow(list, index);
+    if (list->isVisible())
+        box->hidePopup();
+}
+
+// Moves the pointer over one surface of the dialog, through the dialog's window as the
+// window system delivers it.
+void Walk::Hover(QDialog *dialog)
+{
+    static const QStringList surfaces = {
+        QStringLiteral("cmdannulla"),  QStringLiteral("cmdok"),       QStringLiteral("dirdirectory"),
+        QStringLiteral("filfile"),     QStringLiteral("lblnomedir"),  QStringLiteral("txtnomefile"),
+        QStringLiteral("frmfiles"),    QStringLiteral("lblunita"),    QStringLiteral("lbldirectory"),
+        QStringLiteral("lbltipofile"), QStringLiteral("lblnomefile"), QStringLiteral("drvunita"),
+        QStringLiteral("cbotipofile"), QStringLiteral("lblinforma")};
+    const QString surface = PickFrom(surfaces);
+    QPoint point(2, 2); // the window's background, left of the first caption
+    if (surface != QLatin1String("frmfiles")) {
+        auto *control = dialog->findChild<QWidget *>(surface);
+        if (!control)
+            return Fail(QStringLiteral("no control %1").arg(surface));
+        const QRect area = control->rect();
+        point = control->mapTo(dialog, QPoint(area.left() + 1 + Pick(qMax(1, area.width() - 2)),
+                                              area.top() + 1 + Pick(qMax(1, area.height() - 2))));
+    }
+    Note(QStringLiteral("dialog: pointer over %1 at %2,%3").arg(surface).arg(point.x()).arg(point.y()));
+    m_model.Hover(surface);
+    QTest::mouseMove(dialog->windowHandle(), point);
+}
+
+void Walk::InfoStep(QDialog *info)
+{
+    auto *text = Control<QPlainTextEdit>(info, "TxtAbout");
+    auto *esci = Control<QPushButton>(info, "CommandEsci");
+    if (!text || !esci)
+        return Fail(QStringLiteral("a control of the information window is missing"));
+    if (m_agreement.isEmpty())
+        m_agreement = text->toPlainText();
+    m_infoJustOpened = false;
+    const int action = Pick(10);
+    if (action < 4) {
+        Note(QStringLiteral("info: click Esci"));
+        m_model.CloseInfo();
+        QTest::mouseClick(esci, Qt::LeftButton);
+    } else if (action < 5) {
+        Note(QStringLiteral("info: Alt+E"));
+        m_model.CloseInfo();
+        QTest::keyClick(text, Qt::Key_E, Qt::AltModifier);
+    } else if (action < 7) {
+        const bool enter = Pick(2) == 0;
+        Note(enter ? QStringLiteral("info: Enter") : QStringLiteral("info: Esc"));
+        QTest::keyClick(text, enter ? Qt::Key_Return : Qt::Key_Escape);
+    } else if (action < 9) {
+        Note(QStringLiteral("info: type in the agreement"));
+        QTest::keyClicks(text, QStringLiteral("ciao"));
+    } else {
+        Note(QStringLiteral("info: Ctrl+End"));
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    }
+}
+
+// The last step: close what is open, then "&Esci" closes the main window.
+void Walk::Finish()
+{
+    if (m_model.window == WalkModel::Window::Dialog) {
+        ++m_step;
+        Note(QStringLiteral("dialog: click Annulla (end of walk)"));
+        m_model.Cancel();
+        QTest::mouseClick(Control<QPushButton>(QApplication::activeModalWidget(), "cmdannulla"),
+                          Qt::LeftButton);
+        return;
+    }
+    if (m_model.window == WalkModel::Window::Info) {
+        ++m_step;
+        Note(QStringLiteral("info: click Esci (end of walk)"));
+        m_model.CloseInfo();
+        QTest::mouseClick(Control<QPushButton>(QApplication::activeModalWidget(), "CommandEsci"),
+                          Qt::LeftButton);
+        return;
+    }
+    Note(QStringLiteral("main: Alt+F, E"));
+    RunMenu(Qt::Key_E);
+    if (!m_finished && m_window.isVisible())
+        Fail(QStringLiteral("\"&Esci\" left the main window open"));
+    m_finished = true;
+    m_ticker.stop();
+}
+
+class TstWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void random_walk();
+};
+
+void TstWalk::random_walk()
+{
+    const quint32 seed = SeedFromEnvironment();
+    const int steps = StepsFromEnvironment();
+    qInfo("walk: LINDAVO_WALK_SEED=%u LINDAVO_WALK_STEPS=%d", seed, steps);
+
+    Fixture fixture;
+    const QString root = QDir(fixture.path()).canonicalPath();
+    QDir().mkpath(root + QStringLiteral("/start/sub1/deeper"));
+    QDir().mkpath(root + QStringLiteral("/start/sub 2"));
+    QDir().mkpath(root + QStringLiteral("/drvok/inner"));
+    QDir().mkpath(root + QStringLiteral("/drvflip"));
+    const auto page = [&](const QString &name) {
+        fixture.page(name, QFileInfo(name).baseName().toUpper());
+    };
+    for (const char *name : {"start/a.htm", "start/b.html", "start/C.HTM", "start/x y.htm",
+                             "start/sub1/f.htm", "start/sub1/g.html", "start/sub1/deeper/h.htm",
+                             "drvok/i.htm", "drvok/inner/j.htm", "drvflip/k.html"})
+        page(QString::fromLatin1(name));
+    fixture.write(QStringLiteral("start/e.htm"), QByteArray());
+    fixture.write(QStringLiteral("start/note.txt"), "note");
+    QFile::link(QStringLiteral("a.htm"), root + QStringLiteral("/start/link.htm"));
+
+    Drives::AddRootForTesting(root + QStringLiteral("/drvok"));
+    Drives::AddRootForTesting(root + QStringLiteral("/drvbad"));
+    Drives::AddRootForTesting(root + QStringLiteral("/drvflip"));
+    CurrentFolder current(root + QStringLiteral("/start"));
+    const bool quitOnClose = qApp->quitOnLastWindowClosed();
+    qApp->setQuitOnLastWindowClosed(false); // "&Esci" is the walk's last step, not the test's
+
+    {
+        FrmPrincipale window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Walk walk(window, root, seed, steps);
+        const bool ended = QTest::qWaitFor([&walk] { return walk.finished(); },
+                                           (steps + 10) * 2000);
+        if (!ended || !walk.failure().isEmpty()) {
+            qInfo("walk failed; replay with LINDAVO_WALK_SEED=%u LINDAVO_WALK_STEPS=%d", seed,
+                  steps);
+            for (const QString &line : walk.log())
+                qInfo("  %s", qPrintable(line));
+        }
+        CloseAllModals();
+        QVERIFY2(ended, "the walk did not end");
+        QVERIFY2(walk.failure().isEmpty(), qPrintable(walk.failure()));
+    }
+    qApp->setQuitOnLastWindowClosed(quitOnClose);
+    Drives::ClearRootsForTesting();
+}
+
+LINDAVO_TEST_MAIN(TstWalk)
+#include "tst_walk.moc"

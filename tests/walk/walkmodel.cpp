@@ -1,0 +1,256 @@
+#include "walkmodel.h"
+
+#include "common/avvisi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+QString Join(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+void SortByName(QStringList &names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+QStringList Visible(const QStringList &names)
+{
+    QStringList shown;
+    for (const QString &name : names)
+        if (!name.startsWith(QLatin1Char('.')))
+            shown << name;
+    return shown;
+}
+
+} // namespace
+
+const QStringList WalkModel::TypeEntries = {QStringLiteral("File Internet (*.htm)"),
+                                            QStringLiteral("File Internet (*.html)")};
+
+WalkModel::WalkModel(QStringList driveRoots) : drives(std::move(driveRoots))
+{
+}
+
+void WalkModel::Apri()
+{
+    Com = QStringLiteral("html");
+    window = Window::Dialog;
+    // A new dialog: the lists on the process's current folder, the first type picked.
+    path = QDir::cleanPath(QDir::currentPath());
+    drive = DriveOf(path);
+    selected.clear();
+    nameBox.clear();
+    hint.clear();
+    typeIndex = 0;
+    typeText = TypeEntries.at(0);
+}
+
+void WalkModel::Info()
+{
+    Com = QStringLiteral("info");
+    window = Window::Info;
+}
+
+void WalkModel::CloseInfo()
+{
+    window = Window::Main;
+}
+
+void WalkModel::PickFile(const QString &name)
+{
+    if (name == selected)
+        return; // already the selection: nothing changes, nothing is raised
+    selected = name;
+    nameBox = name;
+}
+
+void WalkModel::DoubleClickFile(const QString &name)
+{
+    PickFile(name);
+    nameBox = selected;
+    Confirm();
+}
+
+void WalkModel::Confirm()
+{
+    if (nameBox.isEmpty()) {
+        warnings << Avvisi::NienteInserito();
+        return;
+    }
+    QString folder = PathText();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString full = nameBox == selected ? folder + selected : nameBox;
+    if (Com != QLatin1String("html")) {
+        warnings << Avvisi::ComunicazioneFallita(Com);
+        return;
+    }
+    NomeFile = full;
+    Close();
+}
+
+void WalkModel::Cancel()
+{
+    Com = QStringLiteral("frmprincipale");
+    Close();
+}
+
+void WalkModel::Close()
+{
+    Com = QStringLiteral("frmprincipale");
+    window = Window::Main;
+    AvviaNavigazione();
+}
+
+void WalkModel::AvviaNavigazione()
+{
+    if (FileHasBytes(NomeFile)) {
+        lastNavigation = QDir::cleanPath(QDir::current().absoluteFilePath(NomeFile));
+        ++navigations;
+    } else {
+        warnings << Avvisi::FileNonTrovato();
+    }
+}
+
+void WalkModel::SetPath(const QString &folder)
+{
+    if (folder == path)
+        return; // no change, so the file list is not read again
+    path = folder;
+    selected.clear();
+}
+
+void WalkModel::OpenFolder(const QString &folder)
+{
+    SetPath(QDir::cleanPath(folder));
+}
+
+// The folder list opens a drive at its root; a drive that cannot be read is reported and the
+// drive list goes back to the drive of the folder list, whose root is then opened.
+void WalkModel::PickDrive(const QString &root)
+{
+    if (root == drive)
+        return;
+    if (Readable(root)) {
+        drive = root;
+        SetPath(QDir::cleanPath(root));
+        return;
+    }
+    warnings << Avvisi::UnitaErrata();
+    drive = DriveOf(path);
+    SetPath(QDir::cleanPath(drive));
+}
+
+void WalkModel::PickType(int index)
+{
+    typeIndex = index;
+    typeText = TypeEntries.at(index);
+    selected.clear(); // the file list is shown anew with the entry's pattern
+}
+
+void WalkModel::Hover(const QString &control)
+{
+    static const QHash<QString, QString> hints = {
+        {QStringLiteral("cmdannulla"), QStringLiteral("Chiudi o Esci dalla Finestra")},
+        {QStringLiteral("cmdok"), QStringLiteral("Conferma la Scelta")},
+        {QStringLiteral("dirdirectory"), QStringLiteral("Elenco delle Directory")},
+        {QStringLiteral("filfile"), QStringLiteral("Elenco dei Files della Directory attiva")},
+        {QStringLiteral("lblnomedir"), QStringLiteral("Nome della Directory")},
+        {QStringLiteral("txtnomefile"), QStringLiteral("Nome del File Selezionato")},
+        {QStringLiteral("frmfiles"), QString()},
+        {QStringLiteral("lblunita"), QString()},
+        {QStringLiteral("lbldirectory"), QString()},
+        {QStringLiteral("lbltipofile"), QString()},
+        {QStringLiteral("lblnomefile"), QString()},
+    };
+    if (hints.contains(control))
+        hint = hints.value(control);
+}
+
+QString WalkModel::Pattern() const
+{
+    const QString &entry = TypeEntries.at(typeIndex);
+    const qsizetype open = entry.indexOf(QLatin1Char('('));
+    return entry.mid(open + 1, entry.indexOf(QLatin1Char(')')) - open - 1);
+}
+
+QStringList WalkModel::Files() const
+{
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(Pattern()),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    const QStringList all = QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : Visible(all))
+        if (match.match(name).hasMatch() && QFileInfo(Join(path, name)).isFile())
+            names << name;
+    SortByName(names);
+    return names;
+}
+
+QString WalkModel::DriveOf(const QString &folder) const
+{
+    QString best;
+    for (const QString &root : drives) {
+        const QString base = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        const bool holds = folder == root || Join(folder, QString()).startsWith(base);
+        if (holds && root.size() > best.size())
+            best = root;
+    }
+    return best;
+}
+
+QString WalkModel::PathText() const
+{
+    return path == drive && !path.endsWith(QLatin1Char('/')) ? path + QLatin1Char('/') : path;
+}
+
+// The root, the folders on the way down to the path, then the path's own folders less those
+// that are roots of other drives.
+QStringList WalkModel::FolderRows() const
+{
+    QStringList rows{drive};
+    const QString below = path.mid(drive.size());
+    rows += below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList subfolders = Visible(QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot |
+                                                          QDir::Hidden | QDir::System));
+    subfolders.removeIf([this](const QString &name) { return drives.contains(Join(path, name)); });
+    SortByName(subfolders);
+    return rows + subfolders;
+}
+
+QStringList WalkModel::FolderRowPaths() const
+{
+    QStringList paths{drive};
+    const QString below = path.mid(drive.size());
+    for (const QString &name : below.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        paths << Join(paths.last(), name);
+    const QStringList rows = FolderRows();
+    for (qsizetype row = paths.size(); row < rows.size(); ++row)
+        paths << Join(path, rows.at(row));
+    return paths;
+}
+
+bool WalkModel::Readable(const QString &folder)
+{
+    return QFileInfo(folder).isDir() && QDir(folder).isReadable();
+}
+
+// Exists, is a file (links followed) and holds at least one byte.
+bool WalkModel::FileHasBytes(const QString &name)
+{
+    struct stat info;
+    if (name.isEmpty() || ::stat(QFile::encodeName(name).constData(), &info) != 0)
+        return false;
+    return S_ISREG(info.st_mode) && info.st_size > 0;
+}

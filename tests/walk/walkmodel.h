@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the user should see after each step of the walk, from the program's rules alone: the
+// coordination fields, the warnings, the last navigation and the dialog's controls. It asks
+// the file system only what a user could see in a file manager.
+class WalkModel
+{
+public:
+    enum class Window { Main, Dialog, Info };
+
+    explicit WalkModel(QStringList drives);
+
+    // Main window.
+    void Apri();
+    void Info();
+    void CloseInfo();
+
+    // Dialog.
+    void PickFile(const QString &name); // a selection made by the user
+    void DoubleClickFile(const QString &name);
+    void SetNameBox(const QString &text) { nameBox = text; }
+    void Confirm(); // "&OK", or Enter away from "&Annulla"
+    void Cancel();  // "&Annulla" or Esc
+    void OpenFolder(const QString &folder);
+    void PickDrive(const QString &root);
+    void PickType(int index);
+    void TypeInTypeList(const QString &text) { typeText = text; }
+    void Hover(const QString &control);
+
+    // The folder list's rows and the folder each opens.
+    QStringList FolderRows() const;
+    QStringList FolderRowPaths() const;
+    // The file list's names, in the order shown.
+    QStringList Files() const;
+    QString Pattern() const;
+    QString DriveOf(const QString &path) const;
+    QString PathText() const; // the folder list's path as the controls show it
+
+    static const QStringList TypeEntries;
+
+    Window window = Window::Main;
+    QString NomeFile;
+    QString Com;
+    QStringList warnings;  // shown during the last step
+    QString lastNavigation; // absolute file name of the last navigation
+    int navigations = 0;
+
+    // Dialog state.
+    QStringList drives;
+    QString path; // the folder list's folder, "/" form, no trailing separator except "/"
+    QString drive;
+    QString selected; // the file list's selected name, empty when none
+    QString nameBox;
+    QString hint;
+    int typeIndex = 0;
+    QString typeText;
+
+private:
+    void Close();
+    void AvviaNavigazione();
+    void SetPath(const QString &folder);
+    static bool Readable(const QString &folder);
+    static bool FileHasBytes(const QString &name);
+};

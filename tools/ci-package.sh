@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# CI: builds the Debian package, checks its contents and metadata, extracts it into a scratch
+# root, starts the extracted program under an Xvfb of its own, waits for the main window and
+# ends the program through "&Esci" with real keys.
+#   tools/ci-package.sh [BUILD_DIR]    default: $LINDAVO_BUILD_DIR, else build/
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(realpath -m "${1:-${LINDAVO_BUILD_DIR:-$here/build}}")
+app_id=io.github.lindavo.Lindavo
+start_timeout=90 # seconds for the main window to appear
+exit_timeout=30  # seconds for the program to end after "&Esci"
+
+step() { echo "== ci-package: $*"; }
+fail() {
+    echo "ci-package: FAILED: $*" >&2
+    exit 1
+}
+
+scratch=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps desktop-file-validate Xvfb xdotool; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (see tools/debian-packages.txt)"
+done
+
+step "build in $build"
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake "$build" >/dev/null || fail "cmake could not configure $build"
+else
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||
+        fail "cmake could not configure $build"
+fi
+cmake --build "$build" -j"$(nproc)" --target lindavo || fail "the program did not build"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+deb="$build/lindavo_${version}_$(dpkg --print-architecture).deb"
+
+step "cpack"
+rm -f "$deb"
+(cd "$build" && cpack -G DEB) || fail "cpack could not build the package"
+[ -f "$deb" ] || fail "cpack made no $deb"
+
+step "metadata of $(basename "$deb")"
+dpkg-deb -I "$deb" || fail "dpkg-deb cannot read $deb"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = lindavo ] || fail "package name is '$(field Package)', not lindavo"
+[ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)', not $version"
+for name in Maintainer Section Description; do
+    [ -n "$(field "$name")" ] || fail "the package has no $name"
+done
+# Found by shlibdeps from the binary, not written by hand.
+for lib in libc6 libqt6core6 libqt6widgets6 libqt6webenginewidgets6; do
+    field Depends | grep -Eq "(^|, )$lib( |,|$)" || fail "Depends lacks $lib: $(field Depends)"
+done
+
+step "contents"
+dpkg-deb -c "$deb" || fail "dpkg-deb cannot list $deb"
+expected=(
+    ./usr/bin/lindavo
+    "./usr/share/applications/$app_id.desktop"
+    "./usr/share/icons/hicolor/32x32/apps/$app_id.png"
+    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+    "./usr/share/metainfo/$app_id.metainfo.xml"
+)
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for file in "${expected[@]}"; do
+    grep -qxF "$file" <<<"$listing" || fail "the package lacks $file"
+done
+
+step "extract into a scratch root"
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot extract $deb"
+desktop="$root/usr/share/applications/$app_id.desktop"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+
+step "desktop entry"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $app_id.desktop"
+for line in Name=Lindavo Exec=lindavo "Icon=$app_id"; do
+    grep -qxF "$line" "$desktop" || fail "$app_id.desktop lacks the line $line"
+done
+grep -Eq '^Categories=(.*;)?Viewer;' "$desktop" || fail "$app_id.desktop is not in the Viewer category"
+grep -q '^Comment=.' "$desktop" || fail "$app_id.desktop has no Comment"
+file -b "$root/usr/share/icons/hicolor/32x32/apps/$app_id.png" | grep -q 'PNG image data, 32 x 32' ||
+    fail "the 32x32 icon is not a 32 x 32 PNG"
+
+step "AppStream data"
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $app_id.metainfo.xml"
+    grep -q "<release version=\"$version\"" "$metainfo" ||
+        fail "$app_id.metainfo.xml names no release $version"
+else
+    echo "appstreamcli not installed: AppStream check skipped"
+fi
+
+step "lintian (shown, never failing)"
+if command -v lintian >/dev/null; then
+    lintian --allow-root "$deb" || true
+else
+    echo "lintian not installed: skipped"
+fi
+
+step "apt can resolve what the package depends on"
+apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 || {
+    cat "$scratch/apt.log" >&2
+    fail "apt-get cannot install $deb"
+}
+grep -E '^(Inst|Conf) lindavo ' "$scratch/apt.log" || fail "apt-get would not install lindavo"
+
+step "start the extracted program under Xvfb"
+# -displayfd: the server takes a free display number and writes it when it is ready.
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || {
+    cat "$scratch/xvfb.log" >&2
+    fail "Xvfb did not start"
+}
+DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
+export DISPLAY
+echo "Xvfb on $DISPLAY, pid $xvfb_pid"
+
+env -u QT_QPA_PLATFORM "$root/usr/bin/lindavo" >"$scratch/lindavo.log" 2>&1 &
+app_pid=$!
+app_failed() {
+    echo "--- output of lindavo:" >&2
+    cat "$scratch/lindavo.log" >&2
+    fail "$*"
+}
+
+visible_windows() { xdotool search --onlyvisible --classname '^lindavo$' 2>/dev/null || true; }
+
+# Qt replaces the first native window once the web view sets up its surface: the main window
+# is the one that stays mapped, unchanged, for two seconds.
+steady_window() {
+    local seen='' now steady=0
+    for _ in $(seq $((start_timeout * 4))); do
+        kill -0 "$app_pid" 2>/dev/null || return 1
+        now=$(visible_windows)
+        if [ -n "$now" ] && [ "$now" = "$seen" ]; then
+            steady=$((steady + 1))
+        else
+            steady=0
+        fi
+        seen=$now
+        if [ "$steady" -ge 8 ]; then
+            head -n 1 <<<"$now"
+            return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}
+
+# No window manager: the window gets the X input focus by hand, or the keys reach nothing.
+# A window replaced after all between the search and the focus is looked up again.
+win=
+for _ in 1 2 3; do
+    win=$(steady_window) || {
+        kill -0 "$app_pid" 2>/dev/null || app_failed "lindavo ended before its window appeared"
+        app_failed "no steady window of lindavo appeared within ${start_timeout}s"
+    }
+    timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null && break
+    win=
+done
+[ -n "$win" ] || app_failed "the main window of lindavo cannot take the focus"
+echo "main window: $win ($(xdotool getwindowgeometry "$win" | sed -n 's/ *Geometry: //p'))"
+
+step "\"&Esci\" from the menu \"&Files\""
+xdotool key --window "$win" alt+f
+menu=
+for _ in $(seq 40); do
+    menu=$(visible_windows | grep -vx "$win" | head -n 1)
+    [ -n "$menu" ] && break
+    sleep 0.25
+done
+[ -n "$menu" ] || app_failed "Alt+F opened no menu"
+xdotool key e
+
+for _ in $(seq $((exit_timeout * 4))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.25
+done
+kill -0 "$app_pid" 2>/dev/null && app_failed "lindavo still runs ${exit_timeout}s after \"&Esci\""
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || app_failed "lindavo ended with status $status after \"&Esci\""
+
+step "passed: $(basename "$deb") installs, starts and ends through \"&Esci\""
