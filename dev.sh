@@ -3,6 +3,7 @@
 #   ./dev.sh run    install what is missing, build, start the viewer
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 #   ./dev.sh package   install what is missing, build, make build/lindavo_<version>_<arch>.deb
+#   ./dev.sh sanitize  the same as test, built with AddressSanitizer and UBSan into build-asan
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -41,6 +42,13 @@ test)
     cd "$build"
     ctest --output-on-failure -j"$(nproc)" --timeout 900
     ;;
+sanitize)
+    install_missing
+    build="$here/build-asan"
+    build -DLINDAVO_SANITIZE=ON -DLINDAVO_BUILD_BENCH=OFF
+    cd "$build"
+    ctest --output-on-failure -j"$(nproc)" --timeout 900
+    ;;
 package)
     install_missing
     build
@@ -48,7 +56,7 @@ package)
     cpack -G DEB
     ;;
 *)
-    sed -n '2,5s/^# \{0,1\}//p' "$0"
+    sed -n '2,6s/^# \{0,1\}//p' "$0"
     exit 2
     ;;
 esac

@@ -51,12 +51,16 @@ int main(int argc, char *argv[])
     }
 
     Report report;
-    MeasureColdStart(report, options, fixtures); // first, while this process's engine is idle
-    FrmPrincipale principale;                    // once: the dialogs need its coordination fields
+    if (options.wants(4) || options.wants(5))
+        MeasureColdStart(report, options, fixtures); // first, while this engine is idle
+    FrmPrincipale principale; // once: the dialogs need its coordination fields
     principale.show();
-    MeasurePages(report, options, fixtures, principale);
-    MeasureFolderChange(report, options, fixtures, principale);
-    MeasureDialogOpening(report, options, fixtures, principale);
+    if (options.wants(3))
+        MeasurePages(report, options, fixtures, principale);
+    if (options.wants(1))
+        MeasureFolderChange(report, options, fixtures, principale);
+    if (options.wants(2))
+        MeasureDialogOpening(report, options, fixtures, principale);
 
     report.print();
     if (!report.writeJsonLines(parser.value(out))) {

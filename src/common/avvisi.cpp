@@ -7,6 +7,7 @@ namespace Avvisi {
 void MostraAvviso(const QString &testo, QWidget *parent)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Errore"), testo, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText); // the texts are shown as they are, never as markup
     box.exec();
 }
 

@@ -36,14 +36,6 @@ QFont Grassetto()
     return font;
 }
 
-bool IsInvioOEsc(const QKeyEvent *tasto)
-{
-    const int key = tasto->key();
-    const bool senzaModificatori = (tasto->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    return senzaModificatori &&
-           (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape);
-}
-
 } // namespace
 
 frmfiles::frmfiles(FrmPrincipale &principale, QWidget *parent)
@@ -136,11 +128,6 @@ void frmfiles::ImpostaTabulazione()
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
     filfile->setFocus();
-    // Enter and Esc belong to the dialog's buttons, even where a control would use them.
-    for (QWidget *controllo : ordine) {
-        if (!qobject_cast<QPushButton *>(controllo))
-            controllo->installEventFilter(this);
-    }
 }
 
 void frmfiles::ImpostaSuggerimenti()
@@ -181,19 +168,14 @@ void frmfiles::Collega()
 
 bool frmfiles::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (evento->type() == QEvent::MouseMove && m_suggerimenti.contains(oggetto)) {
+    if (evento->type() == QEvent::MouseMove && m_suggerimenti.contains(oggetto))
         MouseMove(oggetto);
-    } else if (evento->type() == QEvent::KeyPress && !qobject_cast<QPushButton *>(oggetto) &&
-               IsInvioOEsc(static_cast<QKeyEvent *>(evento))) {
-        keyPressEvent(static_cast<QKeyEvent *>(evento));
-        return true;
-    }
     return QDialog::eventFilter(oggetto, evento);
 }
 
 void frmfiles::keyPressEvent(QKeyEvent *evento)
 {
-    if (evento->key() == Qt::Key_Escape && IsInvioOEsc(evento))
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier)
         cmdannulla->click();
     else
         QDialog::keyPressEvent(evento);

@@ -63,7 +63,7 @@ void FileList::SelectionChanged()
 
 static bool SameLetter(QChar a, QChar b)
 {
-    return a == b || a.toCaseFolded() == b.toCaseFolded();
+    return a == b || FolderScan::Folded(a.unicode()) == FolderScan::Folded(b.unicode());
 }
 
 bool FileList::Matches(const QString &name, const QString &pattern)

@@ -19,10 +19,24 @@ static ToolkitError PathNotFound()
     return ToolkitError(76, QStringLiteral("Percorso non trovato"));
 }
 
+static int CompareFolded(const QString &a, const QString &b)
+{
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        const char16_t fx = Folded(x), fy = Folded(y);
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 void SortByName(QStringList &names)
 {
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int order = a.compare(b, Qt::CaseInsensitive);
+        const int order = CompareFolded(a, b);
         return order != 0 ? order < 0 : a < b;
     });
 }

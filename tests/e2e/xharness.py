@@ -81,6 +81,9 @@ class Xvfb:
         while time.monotonic() < end:
             if self.process.poll() is not None:
                 return False  # taken meanwhile by another server: try the next number
+            if not self._holds_lock(number):
+                time.sleep(0.1)
+                continue
             probe = subprocess.run(
                 ["xdotool", "getdisplaygeometry"],
                 env=dict(os.environ, DISPLAY=display),
@@ -93,6 +96,14 @@ class Xvfb:
             time.sleep(0.1)
         _stop(self.process)
         return False
+
+    def _holds_lock(self, number):
+        # The lock names the server that owns the display: ours, not one started meanwhile.
+        try:
+            with open(f"/tmp/.X{number}-lock") as lock:
+                return int(lock.read().strip() or 0) == self.process.pid
+        except (OSError, ValueError):
+            return False
 
     def stop(self):
         _stop(self.process)

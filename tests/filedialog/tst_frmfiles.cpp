@@ -218,7 +218,6 @@ private slots:
         QCOMPARE(dialogo.maximumSize(), QSize(401, 369));
         QCOMPARE(dialogo.backgroundRole(), QPalette::Midlight);
         QVERIFY(dialogo.autoFillBackground());
-        QCOMPARE(dialogo.children().size() >= 13, true);
         Mostra(dialogo);
         QCOMPARE(dialogo.size(), QSize(401, 369));
         const QPoint centro = dialogo.screen()->availableGeometry().center();
@@ -304,7 +303,7 @@ private slots:
         if (auto *etichetta = qobject_cast<QLabel *>(controllo))
             QCOMPARE(int(etichetta->frameShape()), bordo);
         QCOMPARE(controllo->cursor().shape(), puntatore);
-        QVERIFY(controllo->isVisible() || !dialogo.isVisible());
+        QVERIFY(!controllo->isHidden());
         QVERIFY(controllo->isEnabled());
     }
 

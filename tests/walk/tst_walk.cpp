@@ -47,6 +47,16 @@ int StepsFromEnvironment()
     return ok && steps > 0 ? steps : DefaultSteps;
 }
 
+QString NameOf(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    return widget->objectName().isEmpty()
+               ? QString::fromLatin1(widget->metaObject()->className()) + QLatin1String(" in ") +
+                     NameOf(widget->parentWidget())
+               : widget->objectName();
+}
+
 template <typename T> T *Control(QWidget *window, const char *name)
 {
     return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
@@ -82,6 +92,7 @@ public:
 
 private:
     void Tick();
+    void ScheduleTick();
     bool Settled() const;
     QString Check() const;
     QString CheckDialog(QDialog *dialog) const;
@@ -90,7 +101,7 @@ private:
     void Finish();
     int Pick(int count) { return int(std::uniform_int_distribution<int>(0, count - 1)(m_random)); }
     template <typename T> const T &PickFrom(const QList<T> &list) { return list.at(Pick(int(list.size()))); }
-    void Note(const QString &what) { m_log << QStringLiteral("%1 %2").arg(m_step).arg(what); }
+    void Note(const QString &what);
 
     void MainStep();
     void DialogStep(QDialog *dialog);
@@ -110,8 +121,8 @@ private:
     QStringList m_log;
     WarningCatcher m_warnings;
     QSignalSpy m_loads;
-    QTimer m_ticker;
     bool m_busy = false;
+    bool m_tickPending = false;
     int m_commands = 0; // menu commands not yet returned
     qint64 m_settleDeadline = 0;
     bool m_finished = false;
@@ -124,22 +135,44 @@ Walk::Walk(FrmPrincipale &window, const QString &root, quint32 seed, int steps)
     : m_window(window), m_root(root), m_model(Drives::Roots()), m_random(seed), m_steps(steps),
       m_loads(window.WB1(), &QWebEngineView::loadFinished)
 {
-    m_ticker.setInterval(1);
-    connect(&m_ticker, &QTimer::timeout, this, &Walk::Tick);
-    m_ticker.start();
+    ScheduleTick();
     m_settleDeadline = QDateTime::currentMSecsSinceEpoch() + SettleMs;
+}
+
+// LINDAVO_WALK_TRACE=1 prints each step as it is taken.
+void Walk::Note(const QString &what)
+{
+    m_log << QStringLiteral("%1 %2").arg(m_step).arg(what);
+    static const bool trace = qEnvironmentVariableIsSet("LINDAVO_WALK_TRACE");
+    if (trace)
+        qInfo("  %s", qPrintable(m_log.last()));
+}
+
+// A new timer for every tick: a timer does not fire again while its own handler runs, and a
+// step that opens a window stays inside its handler until the window closes.
+void Walk::ScheduleTick()
+{
+    if (m_tickPending || m_finished)
+        return;
+    m_tickPending = true;
+    QTimer::singleShot(1, this, [this] {
+        m_tickPending = false;
+        Tick();
+    });
 }
 
 void Walk::Tick()
 {
-    if (m_busy || m_finished)
+    if (m_finished)
         return;
+    if (m_busy)
+        return ScheduleTick();
     m_busy = true;
     if (!Settled()) {
         if (QDateTime::currentMSecsSinceEpoch() > m_settleDeadline)
             Fail(QStringLiteral("the step did not come to rest: ") + Check());
         m_busy = false;
-        return;
+        return ScheduleTick();
     }
     const QString mismatch = Check();
     if (!mismatch.isEmpty()) {
@@ -155,6 +188,7 @@ void Walk::Tick()
     else
         Step();
     m_busy = false;
+    ScheduleTick();
 }
 
 // At rest: the windows open are the ones the model expects, every menu command has returned
@@ -214,7 +248,8 @@ QString Walk::Check() const
         if (!text)
             wrong << QStringLiteral("no TxtAbout");
         else {
-            expect("agreement", text->toPlainText(), m_agreement);
+            if (!m_agreement.isEmpty()) // the first opening sets what every other one shows
+                expect("agreement", text->toPlainText(), m_agreement);
             expect("agreement scrolled", text->verticalScrollBar()->value(), 0);
         }
     }
@@ -262,7 +297,6 @@ void Walk::Fail(const QString &why)
 {
     m_failure = QStringLiteral("step %1: %2").arg(m_step).arg(why);
     m_finished = true;
-    m_ticker.stop();
     CloseAllModals();
 }
 
@@ -296,6 +330,7 @@ void Walk::RunMenu(Qt::Key accessKey)
         return Fail(QStringLiteral("Alt+F did not open the menu"));
     ++m_commands;
     m_busy = false;
+    ScheduleTick();
     QTest::keyClick(menu, accessKey);
     --m_commands;
 }
@@ -367,8 +402,8 @@ void Walk::DialogStep(QDialog *dialog)
         m_model.Confirm();
         QTest::mouseClick(ok, Qt::LeftButton);
     } else if (action < 45) {
-        QWidget *focus = QApplication::focusWidget();
-        Note(QStringLiteral("dialog: Enter on %1").arg(focus ? focus->objectName() : QString()));
+        QWidget *focus = dialog->focusWidget();
+        Note(QStringLiteral("dialog: Enter on %1").arg(NameOf(focus)));
         if (focus == cancel)
             m_model.Cancel();
         else
@@ -379,13 +414,13 @@ void Walk::DialogStep(QDialog *dialog)
         m_model.Cancel();
         QTest::mouseClick(cancel, Qt::LeftButton);
     } else if (action < 51) {
-        QWidget *focus = QApplication::focusWidget();
-        Note(QStringLiteral("dialog: Esc on %1").arg(focus ? focus->objectName() : QString()));
+        QWidget *focus = dialog->focusWidget();
+        Note(QStringLiteral("dialog: Esc on %1").arg(NameOf(focus)));
         m_model.Cancel();
         QTest::keyClick(focus ? focus : dialog, Qt::Key_Escape);
     } else if (action < 56) {
-        QWidget *focus = QApplication::focusWidget();
-        Note(QStringLiteral("dialog: Tab from %1").arg(focus ? focus->objectName() : QString()));
+        QWidget *focus = dialog->focusWidget();
+        Note(QStringLiteral("dialog: Tab from %1").arg(NameOf(focus)));
         QTest::keyClick(focus ? focus : dialog, Qt::Key_Tab);
     } else if (action < 66) {
         const QStringList paths = m_model.FolderRowPaths();
@@ -483,6 +518,11 @@ void Walk::PickInPopup(QComboBox *box, int index)
     ClickRow(list, index);
     if (list->isVisible())
         box->hidePopup();
+    // The window system gives the activation back to the dialog once the list closes.
+    QWidget *window = box->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 5000))
+        Fail(QStringLiteral("the dialog did not come back after the list of %1").arg(box->objectName()));
 }
 
 // Moves the pointer over one surface of the dialog, through the dialog's window as the
@@ -565,7 +605,6 @@ void Walk::Finish()
     if (!m_finished && m_window.isVisible())
         Fail(QStringLiteral("\"&Esci\" left the main window open"));
     m_finished = true;
-    m_ticker.stop();
 }
 
 class TstWalk : public QObject
