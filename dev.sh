@@ -4,6 +4,8 @@
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 #   ./dev.sh package   install what is missing, build, make build/lindavo_<version>_<arch>.deb
 #   ./dev.sh sanitize  the same as test, built with AddressSanitizer and UBSan into build-asan
+#   ./dev.sh bench [--quick] --out FILE   build optimised into build-release, print every
+#                  speed and memory figure against its goal, write them as JSON lines to FILE
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -49,6 +51,12 @@ sanitize)
     cd "$build"
     ctest --output-on-failure -j"$(nproc)" --timeout 900
     ;;
+bench)
+    install_missing
+    build="$here/build-release"
+    build -DCMAKE_BUILD_TYPE=Release -DLINDAVO_BUILD_TESTS=OFF
+    exec "$build/bench/lindavo_bench" "${@:2}"
+    ;;
 package)
     install_missing
     build
@@ -56,7 +64,7 @@ package)
     cpack -G DEB
     ;;
 *)
-    sed -n '2,6s/^# \{0,1\}//p' "$0"
+    sed -n '2,8s/^# \{0,1\}//p' "$0"
     exit 2
     ;;
 esac

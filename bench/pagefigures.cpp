@@ -7,6 +7,8 @@
 #include "wait.h"
 
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -42,13 +44,17 @@ Figure MeasurePage(const QString &label, const QString &page, int warmups, int r
                   QStringLiteral("bare QWebEngineView::load"),
                   {},
                   {Goal::RatioAtMost, 1.1, QStringLiteral("<= 1.1x bare")}};
+    // Each run starts from an empty page, so that no run pays for tearing the last one down.
     const auto viaProgram = [&] {
+        TimeLoad(principale.WB1(),
+                 [&] { principale.WB1()->setUrl(QUrl(QStringLiteral("about:blank"))); });
         return TimeLoad(principale.WB1(), [&] {
             principale.NomeFile = page;
             principale.AvviaNavigazione();
         });
     };
     const auto viaBare = [&] {
+        TimeLoad(&bare, [&] { bare.setUrl(QUrl(QStringLiteral("about:blank"))); });
         return TimeLoad(&bare, [&] { bare.load(QUrl::fromLocalFile(page)); });
     };
     for (int run = -warmups; run < runs; ++run) {
@@ -72,7 +78,11 @@ Figure MeasurePage(const QString &label, const QString &page, int warmups, int r
 void MeasurePages(Report &report, const Options &options, const Fixtures &fixtures,
                   FrmPrincipale &principale)
 {
+    // A profile of its own: nothing that the system sets on the default profile reaches it.
+    QWebEngineProfile bareProfile;
+    QWebEnginePage barePage(&bareProfile);
     QWebEngineView bare;
+    bare.setPage(&barePage);
     bare.resize(principale.WB1()->size());
     bare.show();
     std::fprintf(stderr, "pages, small\n");

@@ -173,6 +173,7 @@ bool frmfiles::eventFilter(QObject *oggetto, QEvent *evento)
     return QDialog::eventFilter(oggetto, evento);
 }
 
+// Esc presses the cancel button, so that its Click runs, rather than only rejecting.
 void frmfiles::keyPressEvent(QKeyEvent *evento)
 {
     if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier)

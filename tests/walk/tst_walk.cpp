@@ -393,7 +393,10 @@ void Walk::DialogStep(QDialog *dialog)
         const bool end = Pick(2) == 0;
         Note(end ? QStringLiteral("dialog: End in file list")
                  : QStringLiteral("dialog: Home in file list"));
-        m_model.PickFile(end ? shown.last() : shown.first());
+        // The key moves the list's cursor row; only a move selects, and so picks.
+        const int target = end ? int(shown.size()) - 1 : 0;
+        if (files->currentIndex().row() != target)
+            m_model.PickFile(shown.at(target));
         QTest::keyClick(files, end ? Qt::Key_End : Qt::Key_Home);
     } else if (action < 32) {
         TypeName(dialog);
@@ -541,6 +544,9 @@ void Walk::Hover(QDialog *dialog)
         auto *control = dialog->findChild<QWidget *>(surface);
         if (!control)
             return Fail(QStringLiteral("no control %1").arg(surface));
+        // Over a list, a point among its rows: its scroll bars raise no move of their own.
+        if (auto *list = qobject_cast<QAbstractItemView *>(control))
+            control = list->viewport();
         const QRect area = control->rect();
         point = control->mapTo(dialog, QPoint(area.left() + 1 + Pick(qMax(1, area.width() - 2)),
                                               area.top() + 1 + Pick(qMax(1, area.height() - 2))));
@@ -559,6 +565,9 @@ void Walk::InfoStep(QDialog *info)
     if (m_agreement.isEmpty())
         m_agreement = text->toPlainText();
     m_infoJustOpened = false;
+    info->activateWindow();
+    if (!QTest::qWaitForWindowActive(info, 5000))
+        return Fail(QStringLiteral("the information window is not active"));
     const int action = Pick(10);
     if (action < 4) {
         Note(QStringLiteral("info: click Esci"));
