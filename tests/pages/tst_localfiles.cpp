@@ -94,10 +94,10 @@ private slots:
     void closedWaysReadNothing_data()
     {
         QTest::addColumn<QString>("page");
-        for (const char *page : {"xhr-sync", "xhr-async", "fetch", "preload-fetch", "fetch-folder",
-                                 "iframe", "iframe-query", "iframe-folder",
-                                 "iframe-page-named-folder", "object", "embed", "worker",
-                                 "blob-worker", "json-module"})
+        for (const char *page :
+             {"xhr-sync", "xhr-async", "fetch", "preload-fetch", "fetch-folder", "iframe",
+              "iframe-query", "iframe-folder", "iframe-page-named-folder", "object", "embed",
+              "worker", "blob-worker", "json-module"})
             QTest::newRow(page) << QStringLiteral("closed/%1.htm").arg(QLatin1String(page));
     }
 
@@ -106,15 +106,12 @@ private slots:
         QFETCH(QString, page);
         BrowserView view;
         Show(view, Fixture(page));
-        QString outcome;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(outcome = Evaluate(view, QStringLiteral("document.body.dataset.outcome || ''"))
-                            .toString())
-                 .isEmpty(),
-            LoadTimeout);
+        const QString readOutcome = QStringLiteral("document.body.dataset.outcome || ''");
+        QTRY_VERIFY_WITH_TIMEOUT(!Evaluate(view, readOutcome).toString().isEmpty(), LoadTimeout);
+        const QString outcome = Evaluate(view, readOutcome).toString();
         QVERIFY2(outcome.startsWith(QLatin1String("refused: ")), qPrintable(outcome));
-        const QString html = Evaluate(view, QStringLiteral("document.documentElement.outerHTML"))
-                                 .toString();
+        const QString html =
+            Evaluate(view, QStringLiteral("document.documentElement.outerHTML")).toString();
         QVERIFY(html.contains(QLatin1String("id=\"outcome\"")));
         QVERIFY(!html.contains(Secret));
     }
