@@ -137,6 +137,8 @@ class Screenshot:
         if crop:
             x, y, w, h = crop
             args += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+        # No time stamps in the file: the same picture gives the same bytes.
+        args += ["-define", "png:exclude-chunks=date,time"]
         subprocess.run(args + [f"png:{path}"], input=self.ppm, check=True, timeout=30)
 
 

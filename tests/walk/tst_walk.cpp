@@ -110,6 +110,7 @@ private:
     void PickInPopup(QComboBox *box, int index);
     void Hover(QDialog *dialog);
     void TypeName(QDialog *dialog);
+    bool Inside(const QString &folder) const;
     bool Allowed(const QString &folder) const;
 
     FrmPrincipale &m_window;
@@ -281,8 +282,11 @@ QString Walk::CheckDialog(QDialog *dialog) const
     expect("folder label", folderLabel->text(), path);
     expect("drive", drives->Drive(), QDir::toNativeSeparators(m_model.drive));
     expect("drive entries", Items(drives), m_model.drives);
-    expect("folder rows", Rows(folders), m_model.FolderRows());
-    expect("file rows", Rows(files), m_model.Files());
+    // The contents of folders outside the walk's own (such as /tmp) change under it.
+    if (m_model.path == QLatin1String("/") || Inside(m_model.path)) {
+        expect("folder rows", Rows(folders), m_model.FolderRows());
+        expect("file rows", Rows(files), m_model.Files());
+    }
     expect("file pattern", files->Pattern(), m_model.Pattern());
     expect("selected file", files->FileName(), m_model.selected);
     expect("name box", name->text(), m_model.nameBox);
@@ -358,12 +362,18 @@ void Walk::MainStep()
     }
 }
 
+bool Walk::Inside(const QString &folder) const
+{
+    const QString clean = QDir::cleanPath(folder);
+    return clean == m_root || clean.startsWith(m_root + QLatin1Char('/'));
+}
+
+// The walk's own folders and the way down to them.
 bool Walk::Allowed(const QString &folder) const
 {
     const QString clean = QDir::cleanPath(folder);
-    return clean == m_root || clean.startsWith(m_root + QLatin1Char('/')) ||
-           (m_root + QLatin1Char('/')).startsWith(clean == QLatin1String("/") ? clean
-                                                   : clean + QLatin1Char('/'));
+    const QString prefix = clean == QLatin1String("/") ? clean : clean + QLatin1Char('/');
+    return Inside(clean) || (m_root + QLatin1Char('/')).startsWith(prefix);
 }
 
 void Walk::DialogStep(QDialog *dialog)
@@ -380,15 +390,15 @@ void Walk::DialogStep(QDialog *dialog)
     const QStringList shown = m_model.Files();
     const int action = Pick(100);
     if (action < 14 && !shown.isEmpty()) {
-        const int row = Pick(int(shown.size()));
-        Note(QStringLiteral("dialog: click file %1").arg(QDebug::toString(shown.at(row))));
-        m_model.PickFile(shown.at(row));
-        ClickRow(files, row);
+        const QString file = PickFrom(shown);
+        Note(QStringLiteral("dialog: click file %1").arg(QDebug::toString(file)));
+        m_model.PickFile(file);
+        ClickRow(files, RowOf(files, file));
     } else if (action < 18 && !shown.isEmpty()) {
-        const int row = Pick(int(shown.size()));
-        Note(QStringLiteral("dialog: double click file %1").arg(QDebug::toString(shown.at(row))));
-        m_model.DoubleClickFile(shown.at(row));
-        DoubleClickRow(files, row);
+        const QString file = PickFrom(shown);
+        Note(QStringLiteral("dialog: double click file %1").arg(QDebug::toString(file)));
+        m_model.DoubleClickFile(file);
+        DoubleClickRow(files, RowOf(files, file));
     } else if (action < 21 && !shown.isEmpty()) {
         const bool end = Pick(2) == 0;
         Note(end ? QStringLiteral("dialog: End in file list")
@@ -433,14 +443,19 @@ void Walk::DialogStep(QDialog *dialog)
                 rows << row;
         if (rows.isEmpty())
             return Note(QStringLiteral("dialog: no folder to open"));
-        const int row = PickFrom(rows);
+        const QString folder = paths.at(PickFrom(rows));
         const bool open = Pick(5) != 0;
-        Note(QStringLiteral("dialog: %1 folder row %2 %3")
+        Note(QStringLiteral("dialog: %1 folder %2")
                  .arg(open ? QStringLiteral("double click") : QStringLiteral("click"))
-                 .arg(row)
-                 .arg(QDebug::toString(paths.at(row))));
+                 .arg(QDebug::toString(folder)));
+        // Found by the folder it opens: a shared folder such as /tmp changes under the walk.
+        int row = 0;
+        while (row < folders->model()->rowCount() && folders->RowPath(row) != folder)
+            ++row;
+        if (row == folders->model()->rowCount())
+            return Fail(QStringLiteral("no row opens %1").arg(folder));
         if (open) {
-            m_model.OpenFolder(paths.at(row));
+            m_model.OpenFolder(folder);
             DoubleClickRow(folders, row);
         } else {
             ClickRow(folders, row);
