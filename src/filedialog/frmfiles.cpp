@@ -224,7 +224,11 @@ void frmfiles::drvunita_Change()
 void frmfiles::dirdirectory_Change()
 {
     try {
-        filfile->setPath(dirdirectory->Path());
+        // The folder list has just read the folder: its files are listed from that read.
+        if (const FolderScan::Names *trovati = dirdirectory->FilesFound())
+            filfile->setPath(dirdirectory->Path(), *trovati);
+        else
+            filfile->setPath(dirdirectory->Path());
     } catch (const ToolkitError &) {
         // The file list could not read the folder: the lists go back to the folder that the
         // file list still shows.

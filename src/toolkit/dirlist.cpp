@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 namespace {
 
@@ -94,17 +97,28 @@ QString DirList::Absolute(const QString &path) const
     return QDir::cleanPath(QDir::current().absoluteFilePath(absolute));
 }
 
-QStringList DirList::Subfolders(const QString &folder, const QString &root) const
+FolderScan::Listing DirList::Read(const QString &folder, const QString &root) const
 {
-    QStringList names;
     try {
-        names = FolderScan::Read(folder, FolderScan::Kind::Folders);
+        return FolderScan::Read(folder);
     } catch (const ToolkitError &) {
         if (folder == root)
             throw ToolkitError(68, QStringLiteral("Dispositivo non disponibile"));
         throw;
     }
-    names.removeIf([&](const QString &name) { return m_roots.contains(Join(folder, name)); });
+}
+
+// Sorted by name; the root of another listed drive is not a subfolder.
+QStringList DirList::Subfolders(const QString &folder, const FolderScan::Names &folders) const
+{
+    QStringList names;
+    names.reserve(folders.Count());
+    for (qsizetype i = 0; i < folders.Count(); ++i) {
+        const QString name = FolderScan::Text(folders.At(i));
+        if (!m_roots.contains(Join(folder, name)))
+            names.append(name);
+    }
+    FolderScan::SortByName(names);
     return names;
 }
 
@@ -114,11 +128,14 @@ void DirList::setPath(const QString &path)
     const QString root = Drives::RootOf(folder, m_roots);
     if (root.isEmpty())
         throw ToolkitError(76, QStringLiteral("Percorso non trovato"));
-    const QStringList subfolders = Subfolders(folder, root);
+    const FolderScan::Listing listing = Read(folder, root);
     const bool changed = folder != m_path;
-    Show(folder, root, subfolders);
-    if (changed)
-        emit Change();
+    Show(folder, root, Subfolders(folder, listing.folders));
+    if (!changed)
+        return;
+    const FolderScan::Names *outer = std::exchange(m_filesFound, &listing.files);
+    const auto restore = qScopeGuard([&] { m_filesFound = outer; });
+    emit Change();
 }
 
 void DirList::Show(const QString &folder, const QString &root, const QStringList &subfolders)

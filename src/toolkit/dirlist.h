@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/folderscan.h"
+
 #include <QListView>
 #include <QStringList>
 
@@ -25,12 +27,17 @@ public:
     // The folder that a row opens, with native separators.
     QString RowPath(int row) const;
 
+    // While Change runs: the regular files that this change's read of the new folder found,
+    // for a file list to show without reading the folder again. Null at any other time.
+    const FolderScan::Names *FilesFound() const { return m_filesFound; }
+
 signals:
     void Change();
 
 private:
     QString Absolute(const QString &path) const;
-    QStringList Subfolders(const QString &folder, const QString &root) const;
+    FolderScan::Listing Read(const QString &folder, const QString &root) const;
+    QStringList Subfolders(const QString &folder, const FolderScan::Names &folders) const;
     void Show(const QString &folder, const QString &root, const QStringList &subfolders);
     void Open(const QModelIndex &index);
 
@@ -38,5 +45,6 @@ private:
     QString m_path; // "/" form
     QStringList m_rowPaths;
     int m_openRows = 0;
+    const FolderScan::Names *m_filesFound = nullptr;
     QStringListModel *m_model;
 };

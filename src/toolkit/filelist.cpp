@@ -1,7 +1,6 @@
 #include "toolkit/filelist.h"
 
 #include "toolkit/drives.h"
-#include "toolkit/folderscan.h"
 #include "toolkit/toolkiterror.h"
 
 #include <QDir>
@@ -27,7 +26,12 @@ FileList::FileList(QWidget *parent) : QListView(parent), m_model(new QStringList
 
 void FileList::setPath(const QString &path)
 {
-    m_files = FolderScan::Read(path, FolderScan::Kind::Files);
+    setPath(path, FolderScan::Read(path).files);
+}
+
+void FileList::setPath(const QString &path, const FolderScan::Names &files)
+{
+    m_files = files;
     m_path = path;
     Show();
 }
@@ -44,40 +48,31 @@ QString FileList::FileName() const
     return selected.isEmpty() ? QString() : selected.first().data().toString();
 }
 
-void FileList::Show()
+static char16_t Letter(char c)
 {
-    QStringList shown;
-    for (const QString &name : std::as_const(m_files)) {
-        if (Matches(name, m_pattern))
-            shown.append(name);
-    }
-    m_model->setStringList(shown);
+    return uchar(c);
 }
 
-// Only a pick selects: the current row that the view sets when it takes the focus does not.
-void FileList::SelectionChanged()
+static char16_t Letter(QChar c)
 {
-    if (selectionModel()->hasSelection())
-        emit Click();
+    return c.unicode();
 }
 
-static bool SameLetter(QChar a, QChar b)
+static bool SameLetter(QChar a, char16_t b)
 {
-    return a == b || FolderScan::Folded(a.unicode()) == FolderScan::Folded(b.unicode());
+    return a == b || FolderScan::Folded(a.unicode()) == FolderScan::Folded(b);
 }
 
-bool FileList::Matches(const QString &name, const QString &pattern)
+// Greedy match that backs up to the last "*" on a mismatch: linear in practice.
+template <typename Char> static bool Match(const Char *name, qsizetype size, const QString &pattern)
 {
-    if (name.startsWith(QLatin1Char('.')))
-        return false;
-    // Greedy match that backs up to the last "*" on a mismatch: linear in practice.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
-    while (n < name.size()) {
+    while (n < size) {
         if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == QLatin1Char('?') || SameLetter(pattern[p], name[n]))) {
+                   (pattern[p] == QLatin1Char('?') || SameLetter(pattern[p], Letter(name[n])))) {
             ++p;
             ++n;
         } else if (starP >= 0) {
@@ -90,4 +85,45 @@ bool FileList::Matches(const QString &name, const QString &pattern)
     while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
         ++p;
     return p == pattern.size();
+}
+
+static bool IsAscii(QByteArrayView name)
+{
+    for (const char c : name) {
+        if (uchar(c) >= 128)
+            return false;
+    }
+    return true;
+}
+
+// Only the matching names become text and are sorted. A plain ASCII name is matched on its
+// bytes, which are then its letters one for one.
+void FileList::Show()
+{
+    QStringList shown;
+    for (qsizetype i = 0; i < m_files.Count(); ++i) {
+        const QByteArrayView name = m_files.At(i);
+        if (IsAscii(name)) {
+            if (Match(name.data(), name.size(), m_pattern))
+                shown.append(QString::fromLatin1(name));
+        } else {
+            const QString text = FolderScan::Text(name);
+            if (Match(text.constData(), text.size(), m_pattern))
+                shown.append(text);
+        }
+    }
+    FolderScan::SortByName(shown);
+    m_model->setStringList(shown);
+}
+
+// Only a pick selects: the current row that the view sets when it takes the focus does not.
+void FileList::SelectionChanged()
+{
+    if (selectionModel()->hasSelection())
+        emit Click();
+}
+
+bool FileList::Matches(const QString &name, const QString &pattern)
+{
+    return !name.startsWith(QLatin1Char('.')) && Match(name.constData(), name.size(), pattern);
 }

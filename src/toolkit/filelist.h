@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/folderscan.h"
+
 #include <QListView>
 #include <QStringList>
 
@@ -18,6 +20,9 @@ public:
     // Reads the folder anew. Throws ToolkitError 76 when it cannot be read; the list then
     // stays as it was.
     void setPath(const QString &path);
+    // The same with files, the regular files that a read of path has just found, so that
+    // the folder is not read a second time.
+    void setPath(const QString &path, const FolderScan::Names &files);
 
     QString Pattern() const { return m_pattern; }
     // "*" stands for any run of characters, "?" for any one.
@@ -38,6 +43,6 @@ private:
 
     QString m_path;
     QString m_pattern = QStringLiteral("*");
-    QStringList m_files; // every visible file of the folder, sorted
+    FolderScan::Names m_files; // every visible file of the folder, as read
     QStringListModel *m_model;
 };

@@ -19,6 +19,18 @@ static ToolkitError PathNotFound()
     return ToolkitError(76, QStringLiteral("Percorso non trovato"));
 }
 
+void Names::Add(const char *name, qsizetype length)
+{
+    m_starts.append(m_text.size());
+    m_text.append(name, length);
+}
+
+QByteArrayView Names::At(qsizetype index) const
+{
+    const qsizetype end = index + 1 < m_starts.size() ? m_starts[index + 1] : m_text.size();
+    return QByteArrayView(m_text).sliced(m_starts[index], end - m_starts[index]);
+}
+
 static int CompareFolded(const QString &a, const QString &b)
 {
     const qsizetype common = qMin(a.size(), b.size());
@@ -42,48 +54,53 @@ void SortByName(QStringList &names)
 }
 
 #ifdef Q_OS_WIN
-QStringList Read(const QString &folder, Kind kind)
+Listing Read(const QString &folder)
 {
     QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
         throw PathNotFound();
-    const QDir::Filters filter =
-        kind == Kind::Files ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot;
-    QStringList names = dir.entryList(filter);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
-                names.end());
-    SortByName(names);
-    return names;
+    Listing listing;
+    const auto add = [](Names &names, const QStringList &found) {
+        for (const QString &name : found) {
+            const QByteArray text = name.toUtf8();
+            if (!text.startsWith('.'))
+                names.Add(text.constData(), text.size());
+        }
+    };
+    add(listing.folders, dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted));
+    add(listing.files, dir.entryList(QDir::Files, QDir::Unsorted));
+    return listing;
 }
 #else
 // Symbolic links count as what they point to; a dangling one is neither.
-static bool IsKind(DIR *dir, const dirent *entry, Kind kind)
+static unsigned char TypeOf(DIR *dir, const dirent *entry)
 {
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN || type == DT_LNK) {
-        struct stat info;
-        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0)
-            return false;
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
-    }
-    return kind == Kind::Folders ? type == DT_DIR : type == DT_REG;
+    const unsigned char type = entry->d_type;
+    if (type != DT_UNKNOWN && type != DT_LNK)
+        return type;
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0)
+        return DT_UNKNOWN;
+    return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
 }
 
-QStringList Read(const QString &folder, Kind kind)
+Listing Read(const QString &folder)
 {
     DIR *dir = opendir(QFile::encodeName(folder).constData());
     if (!dir)
         throw PathNotFound();
-    QStringList names;
+    Listing listing;
     while (const dirent *entry = readdir(dir)) {
-        if (entry->d_name[0] == '.' || !IsKind(dir, entry, kind))
+        if (entry->d_name[0] == '.')
             continue;
-        names.append(QString::fromLocal8Bit(entry->d_name, qsizetype(strlen(entry->d_name))));
+        const unsigned char type = TypeOf(dir, entry);
+        if (type == DT_DIR)
+            listing.folders.Add(entry->d_name, qsizetype(strlen(entry->d_name)));
+        else if (type == DT_REG)
+            listing.files.Add(entry->d_name, qsizetype(strlen(entry->d_name)));
     }
     closedir(dir);
-    SortByName(names);
-    return names;
+    return listing;
 }
 #endif
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,11 +10,36 @@
 // itself: an entry is looked at further only when the folder does not say what it is.
 namespace FolderScan {
 
-enum class Kind { Files, Folders };
+// Names in the file system's encoding (UTF-8), in the order the folder gave them, kept in
+// one block so that a big folder makes no allocation per name. Copies share the block.
+class Names
+{
+public:
+    void Add(const char *name, qsizetype length);
+    qsizetype Count() const { return m_starts.size(); }
+    QByteArrayView At(qsizetype index) const;
 
-// The names of the entries of that kind in folder, sorted by name. Names that begin with a
-// dot are hidden and left out. Throws ToolkitError 76 when the folder cannot be read.
-QStringList Read(const QString &folder, Kind kind);
+private:
+    QByteArray m_text;
+    QList<qsizetype> m_starts;
+};
+
+// One folder's visible entries, unsorted: its folders, and its regular files.
+struct Listing
+{
+    Names folders;
+    Names files;
+};
+
+// Everything in folder, in one pass. Names that begin with a dot are hidden and left out.
+// Throws ToolkitError 76 when the folder cannot be read.
+Listing Read(const QString &folder);
+
+// A name as text; bytes that are not UTF-8 become replacement characters.
+inline QString Text(QByteArrayView name)
+{
+    return QString::fromUtf8(name);
+}
 
 // A letter with its case folded; plain ASCII takes the short road.
 inline char16_t Folded(char16_t c)
