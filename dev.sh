@@ -6,6 +6,7 @@
 #   ./dev.sh sanitize  the same as test, built with AddressSanitizer and UBSan into build-asan
 #   ./dev.sh bench [--quick] --out FILE   build optimised into build-release, print every
 #                  speed and memory figure against its goal, write them as JSON lines to FILE
+#   ./dev.sh walk [STEPS] [SEED]   build, run a longer random walk (50000 steps by default)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -57,6 +58,15 @@ bench)
     build -DCMAKE_BUILD_TYPE=Release -DLINDAVO_BUILD_TESTS=OFF
     exec "$build/bench/lindavo_bench" "${@:2}"
     ;;
+walk)
+    install_missing
+    build
+    steps="${2:-50000}"
+    export LINDAVO_WALK_STEPS="$steps" QT_QPA_PLATFORM=offscreen
+    export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu QTEST_FUNCTION_TIMEOUT=$((steps * 100 + 60000))
+    [ -n "${3:-}" ] && export LINDAVO_WALK_SEED="$3"
+    exec "$build/tests/random_walk" -maxwarnings 0
+    ;;
 package)
     install_missing
     build
@@ -64,7 +74,7 @@ package)
     cpack -G DEB
     ;;
 *)
-    sed -n '2,8s/^# \{0,1\}//p' "$0"
+    sed -n '2,9s/^# \{0,1\}//p' "$0"
     exit 2
     ;;
 esac

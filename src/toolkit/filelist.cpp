@@ -4,6 +4,7 @@
 #include "toolkit/toolkiterror.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QStringListModel>
 
 FileList::FileList(QWidget *parent) : QListView(parent), m_model(new QStringListModel(this))
@@ -119,7 +120,20 @@ void FileList::Show()
 // Only a pick selects: the current row that the view sets when it takes the focus does not.
 void FileList::SelectionChanged()
 {
-    if (selectionModel()->hasSelection())
+    if (selectionModel()->hasSelection()) {
+        m_clickRaised = true;
+        emit Click();
+    }
+}
+
+// A click on the file that is already selected picks it again.
+void FileList::mousePressEvent(QMouseEvent *event)
+{
+    m_clickRaised = false;
+    QListView::mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!m_clickRaised && event->button() == Qt::LeftButton && index.isValid() &&
+        selectionModel()->isSelected(index))
         emit Click();
 }
 

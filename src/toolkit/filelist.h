@@ -37,6 +37,9 @@ signals:
     void Click();
     void DblClick();
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     void Show();
     void SelectionChanged();
@@ -45,4 +48,5 @@ private:
     QString m_pattern = QStringLiteral("*");
     FolderScan::Names m_files; // every visible file of the folder, as read
     QStringListModel *m_model;
+    bool m_clickRaised = false;
 };

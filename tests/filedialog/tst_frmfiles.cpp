@@ -359,6 +359,10 @@ private slots:
         QCOMPARE(txtnomefile->text(), QStringLiteral("PAGE.HTM"));
         QTest::keyClick(filfile, Qt::Key_Down);
         QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm"));
+        txtnomefile->clear();
+        QTest::keyClicks(txtnomefile, QStringLiteral("zz"));
+        Clic(filfile, "pagina.htm"); // the file already selected, picked again
+        QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm"));
 
         DoppioClic(Controllo<DirList>(dialogo, "dirdirectory"), "sotto");
         QCOMPARE(Leggi(dialogo).cartella, R(QStringLiteral("sotto")));

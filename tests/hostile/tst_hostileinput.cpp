@@ -63,8 +63,8 @@ bool MakeSocket(const QString &path)
     address.sun_family = AF_UNIX;
     memcpy(address.sun_path, name.constData(), name.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address),
-                                         sizeof(address)) == 0;
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
     if (fd >= 0)
         ::close(fd); // the socket file stays, with nobody listening
     return bound;
@@ -115,6 +115,18 @@ void RemoveDeepChain(const QString &base)
         }
         ::unlinkat(fd, part.constData(), AT_REMOVEDIR);
         ::close(fd);
+    }
+}
+
+// Key by key, as a keyboard with those letters sends them: QTest's own typing knows ASCII only.
+void TypeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar letter : text) {
+        if (letter.unicode() < 0x80)
+            QTest::keyClick(widget, letter.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(letter.toUpper().unicode()),
+                                QString(letter), Qt::NoModifier);
     }
 }
 
@@ -173,8 +185,10 @@ void TstHostileInput::initTestCase()
     QVERIFY(MakeSocket(m_fixture.file(QStringLiteral("start/sock.htm"))));
     QVERIFY(QFile::link(QStringLiteral("missing.htm"),
                         m_fixture.file(QStringLiteral("start/dangling.htm"))));
-    QVERIFY(QFile::link(QStringLiteral("loop2.htm"), m_fixture.file(QStringLiteral("start/loop.htm"))));
-    QVERIFY(QFile::link(QStringLiteral("loop.htm"), m_fixture.file(QStringLiteral("start/loop2.htm"))));
+    QVERIFY(
+        QFile::link(QStringLiteral("loop2.htm"), m_fixture.file(QStringLiteral("start/loop.htm"))));
+    QVERIFY(
+        QFile::link(QStringLiteral("loop.htm"), m_fixture.file(QStringLiteral("start/loop2.htm"))));
     QVERIFY(QFile::link(Home, m_fixture.file(QStringLiteral("start/link.htm"))));
     m_deep = MakeDeepFile(m_start);
     QVERIFY(QFile::encodeName(m_deep).size() > PATH_MAX);
@@ -219,16 +233,15 @@ void TstHostileInput::confirm_data()
     row("255-byte name", "start", Via::PickThenOk, Name255, page, "LONG255");
     row("256-byte name", "start", Via::PasteThenOk, Name256, w6);
     row("path beyond PATH_MAX", "start", Via::PasteThenOk, QStringLiteral("@deep"), w6);
+    // No extension: the engine shows the file as text, and runs nothing of it.
     row("javascript: with file", "start", Via::KeysThenOk, s("javascript:alert(1)"), page,
-        "JSNAME");
+        "<html><body>JSNAME</body></html>");
     row("javascript: without file", "bare", Via::KeysThenOk, s("javascript:alert(1)"), w6);
     row("http://localhost/ is a folder", "start", Via::KeysThenEnter, s("http://localhost/"), w6);
-    row("http://localhost/ without folder", "bare", Via::KeysThenEnter, s("http://localhost/"),
-        w6);
+    row("http://localhost/ without folder", "bare", Via::KeysThenEnter, s("http://localhost/"), w6);
     row("http:// path with file", "start", Via::KeysThenOk, s("http://localhost/index.htm"), page,
         "HTTPNAME");
-    row("http:// path without file", "bare", Via::KeysThenOk, s("http://localhost/index.htm"),
-        w6);
+    row("http:// path without file", "bare", Via::KeysThenOk, s("http://localhost/index.htm"), w6);
     row("dot dot", "start", Via::KeysThenOk, s(".."), w6);
     row("dot", "start", Via::KeysThenEnter, s("."), w6);
     row("folder", "start", Via::KeysThenOk, s("sub"), w6);
@@ -269,11 +282,11 @@ void TstHostileInput::putIntoDialog(QDialog *dialog, Via via, const QString &inp
     };
     switch (via) {
     case Via::KeysThenOk:
-        QTest::keyClicks(name, input);
+        TypeKeys(name, input);
         QTest::mouseClick(ok, Qt::LeftButton);
         break;
     case Via::KeysThenEnter:
-        QTest::keyClicks(name, input);
+        TypeKeys(name, input);
         QTest::keyClick(name, Qt::Key_Return);
         break;
     case Via::InputMethod: {
@@ -395,7 +408,8 @@ void TstHostileInput::emptyNameBoxKeepsTheDialogOpen()
         if (!ok || !cancel)
             return dialog->reject();
         QTest::mouseClick(ok, Qt::LeftButton);
-        stayedOpen = dialog->isVisible() && warnings.texts() == QStringList{Avvisi::NienteInserito()};
+        stayedOpen =
+            dialog->isVisible() && warnings.texts() == QStringList{Avvisi::NienteInserito()};
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     QVERIFY(ChooseMenu(window, Qt::Key_A));

@@ -6,9 +6,13 @@
 #include "toolkit/toolkiterror.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,6 +189,53 @@ private slots:
         }
         QCOMPARE(list.Path(), dir.path());
         QCOMPARE(Righe(list).size(), 6);
+    }
+
+    // Names that are not plain ASCII are matched on their letters, case folded; bytes that
+    // are not UTF-8 are listed, not dropped.
+    void fileListingOtherNames()
+    {
+        QTemporaryDir dir;
+        for (const QString &name : {QStringLiteral("ÀBC.HTM"), QStringLiteral("àbd.htm"),
+                                    QStringLiteral("\u212A.htm"), QStringLiteral("b.txt")})
+            Crea(dir.filePath(name));
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/x\xff.htm";
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        const auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
+
+        FileList list;
+        list.setPath(dir.path());
+        list.setPattern(QStringLiteral("àb?.*"));
+        QCOMPARE(Righe(list), QStringList({"ÀBC.HTM", "àbd.htm"}));
+        list.setPattern(QStringLiteral("k.HTM")); // the Kelvin sign folds to k
+        QCOMPARE(Righe(list), QStringList({"\u212A.htm"}));
+        list.setPattern(QStringLiteral("x?.htm"));
+        QCOMPARE(Righe(list), QStringList({QStringLiteral("x\uFFFD.htm")}));
+    }
+
+    // The folder list hands the files of its read to its Change, and only there.
+    void filesFoundInChange()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"b.htm", "a.txt", ".nascosto"})
+            Crea(dir.filePath(QLatin1String(name)));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
+        DirList folders;
+        FileList files;
+        connect(&folders, &DirList::Change, this, [&] {
+            QVERIFY(folders.FilesFound());
+            files.setPath(folders.Path(), *folders.FilesFound());
+        });
+        folders.setPath(dir.path());
+        QCOMPARE(folders.FilesFound(), nullptr);
+        QCOMPARE(files.Path(), folders.Path());
+        QCOMPARE(Righe(files), QStringList({"a.txt", "b.htm"}));
+        files.setPattern(QStringLiteral("*.htm"));
+        QCOMPARE(Righe(files), QStringList({"b.htm"}));
+        QCOMPARE(Righe(folders).last(), QStringLiteral("cartella"));
     }
 
     void filePicks()

@@ -24,13 +24,16 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+#include <QEventLoop>
+
+#include <functional>
 #include <random>
 
 using namespace Harness;
 
 namespace {
 
-constexpr int DefaultSteps = 2500;
+constexpr int DefaultSteps = 5000;
 constexpr int SettleMs = 20000; // the longest a step may take to come to rest
 
 quint32 SeedFromEnvironment()
@@ -87,6 +90,7 @@ public:
     Walk(FrmPrincipale &window, const QString &root, quint32 seed, int steps);
 
     bool finished() const { return m_finished; }
+    std::function<void()> onFinished;
     QString failure() const { return m_failure; }
     QStringList log() const { return m_log; }
 
@@ -100,7 +104,10 @@ private:
     void Step();
     void Finish();
     int Pick(int count) { return int(std::uniform_int_distribution<int>(0, count - 1)(m_random)); }
-    template <typename T> const T &PickFrom(const QList<T> &list) { return list.at(Pick(int(list.size()))); }
+    template <typename T> const T &PickFrom(const QList<T> &list)
+    {
+        return list.at(Pick(int(list.size())));
+    }
     void Note(const QString &what);
 
     void MainStep();
@@ -184,7 +191,7 @@ void Walk::Tick()
     m_warnings.clear();
     m_model.warnings.clear();
     m_settleDeadline = QDateTime::currentMSecsSinceEpoch() + SettleMs;
-    if (m_step == m_steps)
+    if (m_step >= m_steps)
         Finish();
     else
         Step();
@@ -233,7 +240,7 @@ QString Walk::Check() const
         expect("warning title", box.title, QStringLiteral("Errore"));
     }
     expect("navigations", int(m_loads.count()), m_model.navigations);
-    if (m_model.navigations > 0) {
+    if (m_model.navigations > 0 && !m_loads.isEmpty()) {
         expect("page", m_window.WB1()->url().toLocalFile(), m_model.lastNavigation);
         expect("page loaded", m_loads.last().at(0).toBool(), true);
     }
@@ -302,6 +309,8 @@ void Walk::Fail(const QString &why)
     m_failure = QStringLiteral("step %1: %2").arg(m_step).arg(why);
     m_finished = true;
     CloseAllModals();
+    if (onFinished)
+        onFinished();
 }
 
 void Walk::Step()
@@ -387,12 +396,14 @@ void Walk::DialogStep(QDialog *dialog)
     auto *cancel = Control<QPushButton>(dialog, "cmdannulla");
     if (!files || !folders || !drives || !name || !types || !ok || !cancel)
         return Fail(QStringLiteral("a control of the dialog is missing"));
-    const QStringList shown = m_model.Files();
+    // Outside the walk's folders the list itself says what a user sees there.
+    const bool own = m_model.path == QLatin1String("/") || Inside(m_model.path);
+    const QStringList shown = own ? m_model.Files() : Rows(files);
     const int action = Pick(100);
     if (action < 14 && !shown.isEmpty()) {
         const QString file = PickFrom(shown);
         Note(QStringLiteral("dialog: click file %1").arg(QDebug::toString(file)));
-        m_model.PickFile(file);
+        m_model.ClickFile(file);
         ClickRow(files, RowOf(files, file));
     } else if (action < 18 && !shown.isEmpty()) {
         const QString file = PickFrom(shown);
@@ -403,8 +414,9 @@ void Walk::DialogStep(QDialog *dialog)
         const bool end = Pick(2) == 0;
         Note(end ? QStringLiteral("dialog: End in file list")
                  : QStringLiteral("dialog: Home in file list"));
-        // The key moves the list's cursor row; only a move selects, and so picks.
-        const int target = end ? int(shown.size()) - 1 : 0;
+        // The key moves the list's cursor row, to the first row when it has none; only a move
+        // selects, and so picks.
+        const int target = end && files->currentIndex().isValid() ? int(shown.size()) - 1 : 0;
         if (files->currentIndex().row() != target)
             m_model.PickFile(shown.at(target));
         QTest::keyClick(files, end ? Qt::Key_End : Qt::Key_Home);
@@ -463,7 +475,8 @@ void Walk::DialogStep(QDialog *dialog)
     } else if (action < 72) {
         QList<int> rows;
         for (int i = 0; i < m_model.drives.size(); ++i)
-            if (m_model.drives.at(i) == QLatin1String("/") || m_model.drives.at(i).startsWith(m_root))
+            if (m_model.drives.at(i) == QLatin1String("/") ||
+                m_model.drives.at(i).startsWith(m_root))
                 rows << i;
         const int index = PickFrom(rows);
         Note(QStringLiteral("dialog: pick drive %1").arg(m_model.drives.at(index)));
@@ -502,12 +515,19 @@ void Walk::TypeName(QDialog *dialog)
 {
     auto *name = Control<QLineEdit>(dialog, "txtnomefile");
     const QStringList shown = m_model.Files();
-    QStringList vocabulary = {
-        QStringLiteral("a.htm"),       QStringLiteral("A.htm"),        QStringLiteral("b.html"),
-        QStringLiteral("e.htm"),       QStringLiteral("nope.htm"),     QStringLiteral("sub1/f.htm"),
-        QStringLiteral("   "),         QStringLiteral("x y.htm"),      QStringLiteral("sub1"),
-        QStringLiteral("../start/a.htm"), m_root + QStringLiteral("/drvok/i.htm"),
-        m_root + QStringLiteral("/start/C.HTM"), QString()};
+    QStringList vocabulary = {QStringLiteral("a.htm"),
+                              QStringLiteral("A.htm"),
+                              QStringLiteral("b.html"),
+                              QStringLiteral("e.htm"),
+                              QStringLiteral("nope.htm"),
+                              QStringLiteral("sub1/f.htm"),
+                              QStringLiteral("   "),
+                              QStringLiteral("x y.htm"),
+                              QStringLiteral("sub1"),
+                              QStringLiteral("../start/a.htm"),
+                              m_root + QStringLiteral("/drvok/i.htm"),
+                              m_root + QStringLiteral("/start/C.HTM"),
+                              QString()};
     if (!shown.isEmpty())
         vocabulary << PickFrom(shown);
     const QString text = PickFrom(vocabulary);
@@ -540,7 +560,8 @@ void Walk::PickInPopup(QComboBox *box, int index)
     QWidget *window = box->window();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window, 5000))
-        Fail(QStringLiteral("the dialog did not come back after the list of %1").arg(box->objectName()));
+        Fail(QStringLiteral("the dialog did not come back after the list of %1")
+                 .arg(box->objectName()));
 }
 
 // Moves the pointer over one surface of the dialog, through the dialog's window as the
@@ -548,11 +569,13 @@ void Walk::PickInPopup(QComboBox *box, int index)
 void Walk::Hover(QDialog *dialog)
 {
     static const QStringList surfaces = {
-        QStringLiteral("cmdannulla"),  QStringLiteral("cmdok"),       QStringLiteral("dirdirectory"),
-        QStringLiteral("filfile"),     QStringLiteral("lblnomedir"),  QStringLiteral("txtnomefile"),
-        QStringLiteral("frmfiles"),    QStringLiteral("lblunita"),    QStringLiteral("lbldirectory"),
-        QStringLiteral("lbltipofile"), QStringLiteral("lblnomefile"), QStringLiteral("drvunita"),
-        QStringLiteral("cbotipofile"), QStringLiteral("lblinforma")};
+        QStringLiteral("cmdannulla"),   QStringLiteral("cmdok"),
+        QStringLiteral("dirdirectory"), QStringLiteral("filfile"),
+        QStringLiteral("lblnomedir"),   QStringLiteral("txtnomefile"),
+        QStringLiteral("frmfiles"),     QStringLiteral("lblunita"),
+        QStringLiteral("lbldirectory"), QStringLiteral("lbltipofile"),
+        QStringLiteral("lblnomefile"),  QStringLiteral("drvunita"),
+        QStringLiteral("cbotipofile"),  QStringLiteral("lblinforma")};
     const QString surface = PickFrom(surfaces);
     QPoint point(2, 2); // the window's background, left of the first caption
     if (surface != QLatin1String("frmfiles")) {
@@ -566,7 +589,10 @@ void Walk::Hover(QDialog *dialog)
         point = control->mapTo(dialog, QPoint(area.left() + 1 + Pick(qMax(1, area.width() - 2)),
                                               area.top() + 1 + Pick(qMax(1, area.height() - 2))));
     }
-    Note(QStringLiteral("dialog: pointer over %1 at %2,%3").arg(surface).arg(point.x()).arg(point.y()));
+    Note(QStringLiteral("dialog: pointer over %1 at %2,%3")
+             .arg(surface)
+             .arg(point.x())
+             .arg(point.y()));
     m_model.Hover(surface);
     QTest::mouseMove(dialog->windowHandle(), point);
 }
@@ -629,6 +655,8 @@ void Walk::Finish()
     if (!m_finished && m_window.isVisible())
         Fail(QStringLiteral("\"&Esci\" left the main window open"));
     m_finished = true;
+    if (onFinished)
+        onFinished();
 }
 
 class TstWalk : public QObject
@@ -673,9 +701,13 @@ void TstWalk::random_walk()
         FrmPrincipale window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A plain event loop: a test wait sleeps between its rounds of events.
+        QEventLoop loop;
+        QTimer::singleShot((steps + 10) * 2000, &loop, &QEventLoop::quit);
         Walk walk(window, root, seed, steps);
-        const bool ended = QTest::qWaitFor([&walk] { return walk.finished(); },
-                                           (steps + 10) * 2000);
+        walk.onFinished = [&loop] { loop.quit(); };
+        loop.exec();
+        const bool ended = walk.finished();
         if (!ended || !walk.failure().isEmpty()) {
             qInfo("walk failed; replay with LINDAVO_WALK_SEED=%u LINDAVO_WALK_STEPS=%d", seed,
                   steps);

@@ -38,9 +38,7 @@ QStringList Visible(const QStringList &names)
 const QStringList WalkModel::TypeEntries = {QStringLiteral("File Internet (*.htm)"),
                                             QStringLiteral("File Internet (*.html)")};
 
-WalkModel::WalkModel(QStringList driveRoots) : drives(std::move(driveRoots))
-{
-}
+WalkModel::WalkModel(QStringList driveRoots) : drives(std::move(driveRoots)) {}
 
 void WalkModel::Apri()
 {
@@ -75,10 +73,15 @@ void WalkModel::PickFile(const QString &name)
     nameBox = name;
 }
 
+void WalkModel::ClickFile(const QString &name)
+{
+    selected = name;
+    nameBox = name; // a click picks, even the file already selected
+}
+
 void WalkModel::DoubleClickFile(const QString &name)
 {
-    PickFile(name);
-    nameBox = selected;
+    ClickFile(name);
     Confirm();
 }
 
@@ -222,8 +225,8 @@ QStringList WalkModel::FolderRows() const
     QStringList rows{drive};
     const QString below = path.mid(drive.size());
     rows += below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QStringList subfolders = Visible(QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot |
-                                                          QDir::Hidden | QDir::System));
+    QStringList subfolders = Visible(
+        QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     subfolders.removeIf([this](const QString &name) { return drives.contains(Join(path, name)); });
     SortByName(subfolders);
     return rows + subfolders;

@@ -19,7 +19,8 @@ public:
     void CloseInfo();
 
     // Dialog.
-    void PickFile(const QString &name); // a selection made by the user
+    void PickFile(const QString &name);  // a selection moved by the keys
+    void ClickFile(const QString &name); // a click on a file
     void DoubleClickFile(const QString &name);
     void SetNameBox(const QString &text) { nameBox = text; }
     void Confirm(); // "&OK", or Enter away from "&Annulla"
@@ -44,7 +45,7 @@ public:
     Window window = Window::Main;
     QString NomeFile;
     QString Com;
-    QStringList warnings;  // shown during the last step
+    QStringList warnings;   // shown during the last step
     QString lastNavigation; // absolute file name of the last navigation
     int navigations = 0;
 

@@ -1,0 +1,347 @@
+// Faults while the dialog is open, and the page engine's renderer dying: the program keeps
+// working, within bounded time, and says what went wrong where it must.
+#include "../walk/harness.h"
+#include "common/avvisi.h"
+#include "main/frmprincipale.h"
+#include "testmain.h"
+#include "toolkit/browserview.h"
+#include "toolkit/dirlist.h"
+#include "toolkit/drivelist.h"
+#include "toolkit/drives.h"
+#include "toolkit/filelist.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Harness;
+
+namespace {
+
+struct Dialog
+{
+    explicit Dialog(QDialog *dialog)
+        : window(dialog), files(dialog->findChild<FileList *>(QStringLiteral("filfile"))),
+          folders(dialog->findChild<DirList *>(QStringLiteral("dirdirectory"))),
+          drives(dialog->findChild<DriveList *>(QStringLiteral("drvunita"))),
+          name(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile"))),
+          types(dialog->findChild<QComboBox *>(QStringLiteral("cbotipofile"))),
+          folderLabel(dialog->findChild<QLabel *>(QStringLiteral("lblnomedir"))),
+          ok(dialog->findChild<QPushButton *>(QStringLiteral("cmdok"))),
+          cancel(dialog->findChild<QPushButton *>(QStringLiteral("cmdannulla")))
+    {
+    }
+    bool complete() const
+    {
+        return files && folders && drives && name && types && folderLabel && ok && cancel;
+    }
+    // The lists agree: one folder, shown by all three and by the label.
+    bool agree() const
+    {
+        return files->Path() == folders->Path() && folderLabel->text() == folders->Path() &&
+               drives->Drive() ==
+                   Drives::RootOf(QDir::fromNativeSeparators(folders->Path()), Drives::Roots());
+    }
+    void pick(const QString &file) const { ClickRow(files, RowOf(files, file)); }
+
+    QDialog *window;
+    FileList *files;
+    DirList *folders;
+    DriveList *drives;
+    QLineEdit *name;
+    QComboBox *types;
+    QLabel *folderLabel;
+    QPushButton *ok;
+    QPushButton *cancel;
+};
+
+int RowOpening(DirList *folders, const QString &path)
+{
+    for (int row = 0; row < folders->model()->rowCount(); ++row)
+        if (folders->RowPath(row) == QDir::toNativeSeparators(path))
+            return row;
+    return -1;
+}
+
+} // namespace
+
+class TstFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openFolderRemoved();
+    void driveBecomesUnreadable();
+    void folderOfManyFiles();
+    void folderOfManySubfolders();
+    void nameNotValidUtf8();
+    void rendererDies();
+
+private:
+    // Opens the dialog through the menu, runs the step inside it; the main window's warnings
+    // are collected in warnings.
+    bool Open(FrmPrincipale &window, const std::function<void(const Dialog &)> &step,
+              int timeoutMs = 15000);
+    bool OpenPage(FrmPrincipale &window, const QString &file, const QString &marker);
+};
+
+bool TstFaults::Open(FrmPrincipale &window, const std::function<void(const Dialog &)> &step,
+                     int timeoutMs)
+{
+    ModalStep modal(
+        QStringLiteral("frmfiles"),
+        [&](QDialog *dialog) {
+            const Dialog controls(dialog);
+            if (!controls.complete()) {
+                qWarning("a control of the dialog is missing");
+                dialog->reject();
+                return;
+            }
+            step(controls);
+            if (dialog->isVisible()) {
+                qWarning("the step left the dialog open");
+                dialog->reject();
+            }
+        },
+        timeoutMs);
+    return ChooseMenu(window, Qt::Key_A) && modal.ran() && !modal.timedOut();
+}
+
+// Opens a page through the dialog by its full name and waits until it shows.
+bool TstFaults::OpenPage(FrmPrincipale &window, const QString &file, const QString &marker)
+{
+    QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
+    const bool opened = Open(window, [&](const Dialog &dialog) {
+        QTest::keyClicks(dialog.name, file);
+        QTest::mouseClick(dialog.ok, Qt::LeftButton);
+    });
+    return opened && QTest::qWaitFor([&] { return loads.count() > 0; }, 20000) &&
+           loads.last().at(0).toBool() && PageText(window.WB1()) == marker;
+}
+
+// The folder the lists show is deleted from under them: picking, changing the type and
+// confirming do not crash; the confirm ends in warning [6]; the lists can leave the folder.
+void TstFaults::openFolderRemoved()
+{
+    Fixture fixture;
+    fixture.page(QStringLiteral("home.htm"), QStringLiteral("HOME"));
+    const QString doomed = fixture.folder(QStringLiteral("doomed"));
+    fixture.page(QStringLiteral("doomed/a.htm"), QStringLiteral("A"));
+    fixture.page(QStringLiteral("doomed/b.html"), QStringLiteral("B"));
+    fixture.folder(QStringLiteral("doomed/inner"));
+    CurrentFolder current(fixture.path());
+    FrmPrincipale window;
+    window.show();
+    WarningCatcher warnings;
+    bool agreed = false;
+    bool keptWorking = false;
+    QVERIFY(Open(window, [&](const Dialog &dialog) {
+        DoubleClickRow(dialog.folders, RowOpening(dialog.folders, doomed));
+        dialog.pick(QStringLiteral("a.htm"));
+        QDir(doomed).removeRecursively();
+        QTest::keyClick(dialog.types, Qt::Key_Down);
+        // A vanished folder does not open; the lists stay together on the removed one.
+        DoubleClickRow(dialog.folders,
+                       RowOpening(dialog.folders, doomed + QStringLiteral("/inner")));
+        agreed = dialog.agree() && dialog.folders->Path() == doomed;
+        DoubleClickRow(dialog.folders, RowOpening(dialog.folders, fixture.path()));
+        QTest::keyClick(dialog.types, Qt::Key_Up);
+        agreed = agreed && dialog.agree() && dialog.folders->Path() == fixture.path() &&
+                 RowOf(dialog.files, QStringLiteral("home.htm")) >= 0;
+        QTest::mouseClick(dialog.ok, Qt::LeftButton); // "a.htm" is no longer the selection
+        keptWorking = !dialog.window->isVisible();
+    }));
+    QVERIFY(agreed);
+    QVERIFY(keptWorking);
+    QCOMPARE(warnings.texts(), QStringList{Avvisi::FileNonTrovato()});
+    QCOMPARE(window.NomeFile, QStringLiteral("a.htm"));
+    QCOMPARE(window.Com, QStringLiteral("frmprincipale"));
+
+    // The next opening starts where the process stands, and a page opens.
+    QVERIFY(OpenPage(window, QStringLiteral("home.htm"), QStringLiteral("HOME")));
+}
+
+// A drive that could be read when the dialog opened and no longer can: picking it gives
+// warning [3] once and the lists go back to the drive they stood on.
+void TstFaults::driveBecomesUnreadable()
+{
+    Fixture fixture;
+    const QString drive = fixture.folder(QStringLiteral("drive"));
+    fixture.page(QStringLiteral("drive/d.htm"), QStringLiteral("D"));
+    fixture.folder(QStringLiteral("start"));
+    Drives::AddRootForTesting(drive);
+    CurrentFolder current(fixture.file(QStringLiteral("start")));
+    FrmPrincipale window;
+    window.show();
+    WarningCatcher warnings;
+    QStringList shownAtPick;
+    bool agreed = false;
+    QString driveAfter;
+    QVERIFY(Open(window, [&](const Dialog &dialog) {
+        const int index = dialog.drives->findText(QDir::toNativeSeparators(drive));
+        QVERIFY(index >= 0);
+        QDir(drive).removeRecursively();
+        dialog.drives->showPopup();
+        ClickRow(dialog.drives->view(), index);
+        shownAtPick = warnings.texts();
+        agreed = dialog.agree();
+        driveAfter = dialog.drives->Drive();
+        QTest::mouseClick(dialog.cancel, Qt::LeftButton);
+    }));
+    Drives::ClearRootsForTesting();
+    QCOMPARE(shownAtPick, QStringList{Avvisi::UnitaErrata()});
+    QCOMPARE(warnings.boxes.at(0).title, QStringLiteral("Errore"));
+    QVERIFY(agreed);
+    QCOMPARE(driveAfter, QStringLiteral("/"));
+}
+
+// 100,000 files: the dialog opens, lists them all, and the last one can be picked and shown.
+void TstFaults::folderOfManyFiles()
+{
+    Fixture fixture;
+    const QString big = fixture.folder(QStringLiteral("big"));
+    const QByteArray base = QFile::encodeName(big) + '/';
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray name = base + QByteArray::number(100000 + i) + ".htm";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    fixture.page(QStringLiteral("big/zz.htm"), QStringLiteral("LAST"));
+    CurrentFolder current(big);
+    FrmPrincipale window;
+    window.show();
+    WarningCatcher warnings;
+    QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
+    int listed = 0;
+    QVERIFY(Open(
+        window,
+        [&](const Dialog &dialog) {
+            listed = dialog.files->model()->rowCount();
+            dialog.pick(QStringLiteral("zz.htm"));
+            QTest::mouseClick(dialog.ok, Qt::LeftButton);
+        },
+        60000));
+    QCOMPARE(listed, 100001);
+    QCOMPARE(warnings.texts(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
+    QCOMPARE(PageText(window.WB1()), QStringLiteral("LAST"));
+}
+
+// 20,000 subfolders: listed, and the last one opens with a double click.
+void TstFaults::folderOfManySubfolders()
+{
+    Fixture fixture;
+    const QString many = fixture.folder(QStringLiteral("many"));
+    const QByteArray base = QFile::encodeName(many) + '/';
+    for (int i = 0; i < 20000; ++i)
+        QVERIFY(::mkdir((base + QByteArray::number(100000 + i)).constData(), 0755) == 0);
+    const QString last = many + QStringLiteral("/119999");
+    fixture.page(QStringLiteral("many/119999/p.htm"), QStringLiteral("P"));
+    CurrentFolder current(many);
+    FrmPrincipale window;
+    window.show();
+    QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
+    int subfolders = 0;
+    bool opened = false;
+    QVERIFY(Open(
+        window,
+        [&](const Dialog &dialog) {
+            subfolders = int(dialog.folders->model()->rowCount()) - int(many.count('/') + 1);
+            DoubleClickRow(dialog.folders, RowOpening(dialog.folders, last));
+            opened = dialog.folders->Path() == last && dialog.agree();
+            dialog.pick(QStringLiteral("p.htm"));
+            QTest::mouseClick(dialog.ok, Qt::LeftButton);
+        },
+        60000));
+    QCOMPARE(subfolders, 20000);
+    QVERIFY(opened);
+    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
+    QCOMPARE(PageText(window.WB1()), QStringLiteral("P"));
+}
+
+// A name whose bytes are not UTF-8 is listed; picking and confirming it either shows that
+// very file or gives warning [6], never another page.
+void TstFaults::nameNotValidUtf8()
+{
+    Fixture fixture;
+    const QString folder = fixture.folder(QStringLiteral("raw"));
+    const QByteArray raw = QFile::encodeName(folder) + "/\xff\xfe-raw.htm";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    const char page[] = "<html><body>RAW</body></html>";
+    QCOMPARE(::write(fd, page, sizeof(page) - 1), ssize_t(sizeof(page) - 1));
+    ::close(fd);
+    fixture.page(QStringLiteral("raw/ok.htm"), QStringLiteral("OK"));
+    CurrentFolder current(folder);
+    FrmPrincipale window;
+    window.show();
+    WarningCatcher warnings;
+    QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
+    QStringList listed;
+    QString picked;
+    QVERIFY(Open(window, [&](const Dialog &dialog) {
+        for (int row = 0; row < dialog.files->model()->rowCount(); ++row)
+            listed << dialog.files->model()->index(row, 0).data().toString();
+        ClickRow(dialog.files, listed.indexOf(QStringLiteral("ok.htm")) == 0 ? 1 : 0);
+        picked = dialog.name->text();
+        QTest::mouseClick(dialog.ok, Qt::LeftButton);
+    }));
+    QCOMPARE(listed.size(), 2);
+    QVERIFY(picked.endsWith(QStringLiteral("-raw.htm")));
+    QCOMPARE(window.NomeFile, folder + QLatin1Char('/') + picked);
+    if (warnings.texts().isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
+        QCOMPARE(PageText(window.WB1()), QStringLiteral("RAW"));
+    } else {
+        QCOMPARE(warnings.texts(), QStringList{Avvisi::FileNonTrovato()});
+        QTest::qWait(200);
+        QCOMPARE(loads.count(), 0);
+    }
+    QVERIFY(OpenPage(window, QStringLiteral("ok.htm"), QStringLiteral("OK")));
+}
+
+// The renderer is killed under a shown page: the window stays, its menu works, the
+// information window opens and closes, and the next page loads.
+void TstFaults::rendererDies()
+{
+    Fixture fixture;
+    fixture.page(QStringLiteral("one.htm"), QStringLiteral("ONE"));
+    fixture.page(QStringLiteral("two.htm"), QStringLiteral("TWO"));
+    CurrentFolder current(fixture.path());
+    FrmPrincipale window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(OpenPage(window, QStringLiteral("one.htm"), QStringLiteral("ONE")));
+
+    QSignalSpy died(window.WB1()->page(), &QWebEnginePage::renderProcessTerminated);
+    const qint64 renderer = window.WB1()->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(died.count() > 0, 20000);
+    QVERIFY(window.isVisible());
+
+    bool infoClosed = false;
+    ModalStep info(QStringLiteral("FrmInfo"), [&](QDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("CommandEsci")),
+                          Qt::LeftButton);
+        infoClosed = !dialog->isVisible();
+    });
+    QVERIFY(ChooseMenu(window, Qt::Key_I));
+    QVERIFY(infoClosed);
+    QCOMPARE(window.Com, QStringLiteral("info"));
+
+    QVERIFY(OpenPage(window, QStringLiteral("two.htm"), QStringLiteral("TWO")));
+    QCOMPARE(window.WB1()->url().toLocalFile(), fixture.file(QStringLiteral("two.htm")));
+}
+
+LINDAVO_TEST_MAIN(TstFaults)
+#include "tst_faults.moc"
