@@ -119,6 +119,7 @@ void frmfiles::ImpostaAspetto()
                                    cmdok,   dirdirectory, drvunita};
     for (QWidget *controllo : mani)
         controllo->setCursor(Qt::PointingHandCursor);
+    cbotipofile->lineEdit()->setCursor(Qt::PointingHandCursor); // its text field sets its own
 }
 
 void frmfiles::ImpostaTabulazione()

@@ -16,13 +16,28 @@ FileList::FileList(QWidget *parent) : QListView(parent), m_model(new QStringList
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileList::SelectionChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileList::DblClick);
-    // A new list stands on the process's current folder, written as the folder list writes it.
-    const QString current = Drives::FolderText(QDir::currentPath(), Drives::Roots());
-    try {
-        setPath(current);
-    } catch (const ToolkitError &) {
-        m_path = current; // listed empty
+    // A new list stands on the process's current folder, written as the folder list writes it,
+    // or on its drive's root when that folder cannot be read, as the folder list does.
+    const QStringList roots = Drives::Roots();
+    const QString current = QDir::currentPath();
+    for (const QString &start : {current, Drives::RootOf(current, roots)}) {
+        try {
+            setPath(Drives::FolderText(start, roots));
+            return;
+        } catch (const ToolkitError &) {
+        }
     }
+    m_path = Drives::FolderText(current, roots); // listed empty
+}
+
+// A pick always selects the row under it: the user cannot leave the list without the file
+// picked last while the name box still holds it.
+QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex &index,
+                                                               const QEvent *event) const
+{
+    if (index.isValid())
+        return QItemSelectionModel::ClearAndSelect;
+    return QListView::selectionCommand(index, event);
 }
 
 void FileList::setPath(const QString &path)

@@ -1,7 +1,7 @@
 // Hostile names through the real menu, dialog and main window: every row is typed or picked as
 // a user would, confirmed, and ends with exactly that page shown or with the right warning,
 // leaving the view as it was.
-#include "../walk/harness.h"
+#include "harness.h"
 #include "common/avvisi.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"

@@ -1,6 +1,6 @@
 // The road of one page: "&Apri" on the real main window, the real dialog shown modally and
 // driven by keys and clicks, then the page in the real web view or warning [6].
-#include "../walk/harness.h"
+#include "harness.h"
 #include "common/avvisi.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"

@@ -266,6 +266,13 @@ private slots:
         QCOMPARE(clicks.count(), 2);
         QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
 
+        // Clicking the selected file picks it again; Ctrl never takes the pick away.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Centro(list, 2));
+        QCOMPARE(clicks.count(), 3);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, Centro(list, 2));
+        QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
+
         DoppioClic(list.viewport(), Centro(list, 0));
         QCOMPARE(doubleClicks.count(), 1);
         QCOMPARE(list.FileName(), QStringLiteral("a.htm"));
@@ -303,6 +310,21 @@ private slots:
         list.setPath(m_drive.filePath(QStringLiteral("a")));
         QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b"}));
         QCOMPARE(changes.count(), 3);
+    }
+
+    // Both lists start on the same drive root when the current folder has gone.
+    void startWithoutCurrentFolder()
+    {
+        const QString gone = m_drive.filePath(QStringLiteral("via"));
+        QVERIFY(QDir().mkpath(gone));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(gone));
+        QVERIFY(QDir().rmdir(gone));
+        DirList folders;
+        FileList files;
+        QDir::setCurrent(before);
+        QVERIFY(Drives::Roots().contains(QDir::fromNativeSeparators(folders.Path())));
+        QCOMPARE(files.Path(), folders.Path());
     }
 
     void unreadableFolders_data()
