@@ -50,7 +50,8 @@ sanitize)
     build="$here/build-asan"
     build -DLINDAVO_SANITIZE=ON -DLINDAVO_BUILD_BENCH=OFF
     cd "$build"
-    ctest --output-on-failure -j"$(nproc)" --timeout 900
+    # Sanitized programs run several times slower: fewer at once keeps the X tests in time.
+    ctest --output-on-failure -j"$(( $(nproc) / 2 + 1 ))" --timeout 900
     ;;
 bench)
     install_missing
