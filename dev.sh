@@ -50,8 +50,10 @@ sanitize)
     build="$here/build-asan"
     build -DLINDAVO_SANITIZE=ON -DLINDAVO_BUILD_BENCH=OFF
     cd "$build"
-    # Sanitized programs run several times slower: fewer at once keeps the X tests in time.
-    ctest --output-on-failure -j"$(( $(nproc) / 2 + 1 ))" --timeout 900
+    # Sanitized programs run several times slower: the tests of the real program on an X
+    # server run after the others, one at a time, to stay within their time bounds.
+    ctest --output-on-failure -j"$(nproc)" --timeout 900 -LE 'e2e|x11'
+    ctest --output-on-failure --timeout 900 -L 'e2e|x11'
     ;;
 bench)
     install_missing

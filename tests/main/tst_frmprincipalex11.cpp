@@ -69,13 +69,9 @@ private slots:
         m_lindavo.start(QStringLiteral(LINDAVO_BINARY), {});
         QVERIFY(m_lindavo.waitForStarted(5000));
 
-        // Qt may replace the native window once the web view is up: the states must hold on
-        // whichever window stands, so they are watched for a while after they first appear.
-        QTRY_VERIFY_WITH_TIMEOUT(StatiGiusti(), 30000);
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(150);
-            QVERIFY2(StatiGiusti(), qPrintable(m_visto));
-        }
+        // Qt replaces the native window once the web view is up, and the states vanish for a
+        // moment while it does: they must come back on the window that stands, and then hold.
+        QVERIFY2(QTest::qWaitFor([this] { return StabiliPer(3000); }, 60000), qPrintable(m_visto));
         QCOMPARE(m_lindavo.state(), QProcess::Running);
     }
 
@@ -88,6 +84,18 @@ private:
         if (!processo.waitForFinished(5000))
             processo.kill();
         return processo.readAllStandardOutput();
+    }
+
+    bool StabiliPer(int millisecondi)
+    {
+        if (!StatiGiusti())
+            return false;
+        for (int atteso = 0; atteso < millisecondi; atteso += 150) {
+            QTest::qWait(150);
+            if (!StatiGiusti())
+                return false;
+        }
+        return true;
     }
 
     // The one managed window is the program's, maximized over the whole screen, kept out of
