@@ -39,7 +39,8 @@ QString UnitaErrata()
 
 QString ComunicazioneFallita(const QString &com)
 {
-    return QStringLiteral("NON è stato possibile ") + QStringLiteral("aprire il File, in quanto la ") +
+    return QStringLiteral("NON è stato possibile ") +
+           QStringLiteral("aprire il File, in quanto la ") +
            QStringLiteral("comunicazione fra la finestra ") +
            QStringLiteral("chiamante e la finestra di Apertura/") +
            QStringLiteral("Salvataggio Files, è fallita [4]. ") +
@@ -54,7 +55,8 @@ QString NienteInserito()
 
 QString FileNonTrovato()
 {
-    return QStringLiteral("Attenzione non è stato trovato il file ") + QStringLiteral("html/htm. [6]");
+    return QStringLiteral("Attenzione non è stato trovato il file ") +
+           QStringLiteral("html/htm. [6]");
 }
 
 } // namespace Avvisi

@@ -1,6 +1,8 @@
 #include "filedialog/frmfiles.h"
 
 #include "common/avvisi.h"
+#include "common/caratteri.h"
+#include "common/twips.h"
 #include "main/frmprincipale.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
@@ -9,34 +11,12 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-constexpr int Twips = 15; // twips per logical pixel
-
-QRect Posto(int left, int top, int width, int height)
-{
-    return QRect(left / Twips, top / Twips, width / Twips, height / Twips);
-}
-
-// "MS Sans Serif" 8.25 pt bold, or the platform's sans font where that one is missing.
-QFont Grassetto()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"),
-                      QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setWeight(QFont::Bold);
-    return font;
-}
-
-} // namespace
+using Twips::Rect;
 
 frmfiles::frmfiles(FrmPrincipale &principale, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint), m_principale(principale)
@@ -44,7 +24,7 @@ frmfiles::frmfiles(FrmPrincipale &principale, QWidget *parent)
     setObjectName(QStringLiteral("frmfiles"));
     setWindowTitle(QString());
     setWindowIcon(QIcon(QStringLiteral(":/icons/frmfiles.png")));
-    setFixedSize(6015 / Twips, 5535 / Twips);
+    setFixedSize(Twips::Size(6015, 5535));
     setBackgroundRole(QPalette::Midlight);
     setAutoFillBackground(true);
     CreaControlli();
@@ -67,18 +47,18 @@ QLabel *frmfiles::CreaEtichetta(const char *nome, const QString &testo, const QR
 void frmfiles::CreaControlli()
 {
     lblnomefile =
-        CreaEtichetta("lblnomefile", QStringLiteral("Nome Files :"), Posto(720, 120, 1575, 255));
+        CreaEtichetta("lblnomefile", QStringLiteral("Nome Files :"), Rect(720, 120, 1575, 255));
     filfile = new FileList(this);
     filfile->setObjectName(QStringLiteral("filfile"));
-    filfile->setGeometry(Posto(120, 720, 2775, 3015));
+    filfile->setGeometry(Rect(120, 720, 2775, 3015));
     txtnomefile = new QLineEdit(this);
     txtnomefile->setObjectName(QStringLiteral("txtnomefile"));
-    txtnomefile->setGeometry(Posto(120, 360, 2775, 285));
+    txtnomefile->setGeometry(Rect(120, 360, 2775, 285));
     lbltipofile =
-        CreaEtichetta("lbltipofile", QStringLiteral("Tipo file :"), Posto(720, 3840, 1455, 255));
+        CreaEtichetta("lbltipofile", QStringLiteral("Tipo file :"), Rect(720, 3840, 1455, 255));
     cbotipofile = new QComboBox(this);
     cbotipofile->setObjectName(QStringLiteral("cbotipofile"));
-    cbotipofile->setGeometry(Posto(120, 4080, 2775, 315));
+    cbotipofile->setGeometry(Rect(120, 4080, 2775, 315));
     cbotipofile->setEditable(true);
     cbotipofile->setInsertPolicy(QComboBox::NoInsert);
     // Only a pick from the list selects an entry: no completion, and no entry chosen when
@@ -87,22 +67,22 @@ void frmfiles::CreaControlli()
     disconnect(cbotipofile->lineEdit(), &QLineEdit::editingFinished, cbotipofile, nullptr);
     cmdannulla = new QPushButton(QStringLiteral("&Annulla"), this);
     cmdannulla->setObjectName(QStringLiteral("cmdannulla"));
-    cmdannulla->setGeometry(Posto(720, 4560, 1575, 495));
+    cmdannulla->setGeometry(Rect(720, 4560, 1575, 495));
     lbldirectory =
-        CreaEtichetta("lbldirectory", QStringLiteral("Directory :"), Posto(3840, 120, 1215, 255));
+        CreaEtichetta("lbldirectory", QStringLiteral("Directory :"), Rect(3840, 120, 1215, 255));
     cmdok = new QPushButton(QStringLiteral("&OK"), this);
     cmdok->setObjectName(QStringLiteral("cmdok"));
-    cmdok->setGeometry(Posto(3600, 4560, 1575, 495));
+    cmdok->setGeometry(Rect(3600, 4560, 1575, 495));
     cmdok->setDefault(true);
     dirdirectory = new DirList(this);
     dirdirectory->setObjectName(QStringLiteral("dirdirectory"));
-    dirdirectory->setGeometry(Posto(3000, 720, 2895, 3015));
-    lblunita = CreaEtichetta("lblunita", QStringLiteral("Unità :"), Posto(3840, 3840, 1215, 255));
+    dirdirectory->setGeometry(Rect(3000, 720, 2895, 3015));
+    lblunita = CreaEtichetta("lblunita", QStringLiteral("Unità :"), Rect(3840, 3840, 1215, 255));
     drvunita = new DriveList(this);
     drvunita->setObjectName(QStringLiteral("drvunita"));
-    drvunita->setGeometry(Posto(3000, 4080, 2895, 315));
-    lblnomedir = CreaEtichetta("lblnomedir", QString(), Posto(3000, 360, 2895, 285));
-    lblinforma = CreaEtichetta("lblinforma", QString(), Posto(120, 5160, 5775, 255));
+    drvunita->setGeometry(Rect(3000, 4080, 2895, 315));
+    lblnomedir = CreaEtichetta("lblnomedir", QString(), Rect(3000, 360, 2895, 285));
+    lblinforma = CreaEtichetta("lblinforma", QString(), Rect(120, 5160, 5775, 255));
 }
 
 void frmfiles::ImpostaAspetto()
@@ -110,7 +90,7 @@ void frmfiles::ImpostaAspetto()
     const QList<QWidget *> grassetti = {lblnomefile,  lbltipofile, cmdannulla,
                                         lbldirectory, cmdok,       lblunita};
     for (QWidget *controllo : grassetti)
-        controllo->setFont(Grassetto());
+        controllo->setFont(FontGrassetto());
     for (QLabel *riquadro : {lblnomedir, lblinforma}) {
         riquadro->setFrameShape(QFrame::Box);
         riquadro->setFrameShadow(QFrame::Plain);

@@ -1,5 +1,8 @@
 #include "info/frminfo.h"
 
+#include "common/caratteri.h"
+#include "common/twips.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -10,32 +13,16 @@
 #include <QStyle>
 
 namespace {
-constexpr int Twips = 15; // twips per logical pixel
-
-constexpr QRect Twip(int left, int top, int width, int height)
-{
-    return QRect(left / Twips, top / Twips, width / Twips, height / Twips);
-}
-
-constexpr QSize AreaInfo(7305 / Twips, 3675 / Twips);
-constexpr QRect PostoFrameInfo = Twip(120, 0, 7095, 3015);
-constexpr QRect PostoTxtAbout = Twip(120, 960, 6855, 1935);
-constexpr QRect PostoLblInfo = Twip(120, 240, 6855, 615);
-constexpr QRect PostoCommandEsci = Twip(6480, 3120, 615, 375);
+constexpr QSize AreaInfo = Twips::Size(7305, 3675);
+constexpr QRect PostoFrameInfo = Twips::Rect(120, 0, 7095, 3015);
+constexpr QRect PostoTxtAbout = Twips::Rect(120, 960, 6855, 1935);
+constexpr QRect PostoLblInfo = Twips::Rect(120, 240, 6855, 615);
+constexpr QRect PostoCommandEsci = Twips::Rect(6480, 3120, 615, 375);
 
 const char NotaHardware[] =
     "Questo Programma è stato testato su un computer IBM compatibile, con microprocessore "
     "Pentium I a 200 Mh, 32 MB di memoria Ram, e su computer con CPU Pentium 4 a 200 Ghz con "
     "256 Mb di ram.";
-
-QFont FontGrassetto()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setWeight(QFont::Bold);
-    return font;
-}
 
 // A child takes over every font attribute its parent sets and it does not: naming each one
 // keeps the frame's bold font away.

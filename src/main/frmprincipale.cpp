@@ -1,6 +1,7 @@
 #include "main/frmprincipale.h"
 
 #include "common/avvisi.h"
+#include "common/twips.h"
 #include "filedialog/frmfiles.h"
 #include "info/frminfo.h"
 #include "main/modbas.h"
@@ -12,9 +13,8 @@
 #include <QWindow>
 
 namespace {
-constexpr int Twips = 15; // twips per logical pixel
-constexpr QSize AreaNominale(11880 / Twips, 8160 / Twips);
-constexpr QRect PostoWB1(120 / Twips, 0, 11655 / Twips, 8055 / Twips);
+constexpr QSize AreaNominale = Twips::Size(11880, 8160);
+constexpr QRect PostoWB1 = Twips::Rect(120, 0, 11655, 8055);
 } // namespace
 
 FrmPrincipale::FrmPrincipale(QWidget *parent) : QMainWindow(parent)
