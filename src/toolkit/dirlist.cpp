@@ -4,7 +4,6 @@
 #include "toolkit/folderscan.h"
 #include "toolkit/toolkiterror.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QScopeGuard>
 #include <QStringListModel>
@@ -26,8 +25,10 @@ constexpr int Indent = 8; // pixels per level of the way to the open folder
 class FolderDelegate : public QStyledItemDelegate
 {
 public:
-    FolderDelegate(const int &openRows, QObject *parent)
-        : QStyledItemDelegate(parent), m_openRows(openRows)
+    FolderDelegate(const int &openRows, QWidget *view)
+        : QStyledItemDelegate(view), m_openRows(openRows),
+          m_open(view->style()->standardIcon(QStyle::SP_DirOpenIcon)),
+          m_closed(view->style()->standardIcon(QStyle::SP_DirClosedIcon))
     {
     }
 
@@ -43,15 +44,14 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        const bool open = index.row() < m_openRows;
-        const QStyle *style = option->widget ? option->widget->style() : QApplication::style();
-        option->icon =
-            style->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+        option->icon = index.row() < m_openRows ? m_open : m_closed;
         option->features |= QStyleOptionViewItem::HasDecoration;
     }
 
 private:
     const int &m_openRows;
+    const QIcon m_open; // asked of the style once, not for every row painted
+    const QIcon m_closed;
 };
 
 } // namespace
@@ -154,6 +154,7 @@ void DirList::Show(const QString &folder, const QString &root, const QStringList
         m_rowPaths.append(Join(folder, name));
     }
     m_model->setStringList(names);
+    doItemsLayout(); // laid out now, so the new rows show in the next paint
     setCurrentIndex(m_model->index(m_openRows - 1));
 }
 

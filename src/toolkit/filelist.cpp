@@ -130,6 +130,7 @@ void FileList::Show()
     }
     FolderScan::SortByName(shown);
     m_model->setStringList(shown);
+    doItemsLayout(); // laid out now, so the new rows show in the next paint
 }
 
 // Only a pick selects: the current row that the view sets when it takes the focus does not.
