@@ -17,8 +17,9 @@ QtMessageHandler g_gestorePrecedente = nullptr;
 void GestoreAvvio(QtMsgType tipo, const QMessageLogContext &contesto, const QString &testo)
 {
     if (tipo == QtFatalMsg) {
-        std::fprintf(stderr, "lindavo: impossibile raggiungere lo schermo (DISPLAY=%s): il "
-                             "programma non può partire.\n",
+        std::fprintf(stderr,
+                     "lindavo: impossibile raggiungere lo schermo (DISPLAY=%s): il "
+                     "programma non può partire.\n",
                      qgetenv("DISPLAY").isEmpty() ? "non impostato" : qgetenv("DISPLAY").data());
         std::fflush(stderr);
         std::_Exit(1);

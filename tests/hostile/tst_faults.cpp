@@ -1,7 +1,7 @@
 // Faults while the dialog is open, and the page engine's renderer dying: the program keeps
 // working, within bounded time, and says what went wrong where it must.
-#include "harness.h"
 #include "common/avvisi.h"
+#include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
 #include "toolkit/browserview.h"

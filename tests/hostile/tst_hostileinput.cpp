@@ -1,8 +1,8 @@
 // Hostile names through the real menu, dialog and main window: every row is typed or picked as
 // a user would, confirmed, and ends with exactly that page shown or with the right warning,
 // leaving the view as it was.
-#include "harness.h"
 #include "common/avvisi.h"
+#include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
 #include "toolkit/browserview.h"

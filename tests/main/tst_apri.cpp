@@ -1,7 +1,7 @@
 // The road of one page: "&Apri" on the real main window, the real dialog shown modally and
 // driven by keys and clicks, then the page in the real web view or warning [6].
-#include "harness.h"
 #include "common/avvisi.h"
+#include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
 #include "toolkit/browserview.h"
