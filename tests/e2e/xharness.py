@@ -256,12 +256,21 @@ class Session:
         self.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "1")
 
     # --- the windows of the program
-    def wait_main_window(self, timeout):
+    def wait_main_window(self, timeout, steady=3.0):
+        """The main window, once the same window has stood for `steady` seconds: Qt replaces
+        the first native window when the web view sets up its OpenGL surface, later on a slow
+        (sanitized) build."""
+        seen = {"window": None, "since": 0.0}
+
         def probe():
             if not self.running():
                 raise Failure(f"the program ended with status {self.app.returncode}")
             windows = self.visible_windows()
-            return windows[0] if windows else None
+            window = windows[0] if len(windows) == 1 else None
+            if window != seen["window"]:
+                seen["window"], seen["since"] = window, time.monotonic()
+                return None
+            return window if window and time.monotonic() - seen["since"] >= steady else None
 
         return wait_for("the main window", probe, timeout)
 
