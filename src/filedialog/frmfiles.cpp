@@ -2,6 +2,7 @@
 
 #include "common/avvisi.h"
 #include "common/caratteri.h"
+#include "common/finestre.h"
 #include "common/twips.h"
 #include "main/frmprincipale.h"
 #include "toolkit/dirlist.h"
@@ -19,7 +20,7 @@
 using Twips::Rect;
 
 frmfiles::frmfiles(FrmPrincipale &principale, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint), m_principale(principale)
+    : QDialog(parent, BordoFissoSenzaTitolo), m_principale(principale)
 {
     setObjectName(QStringLiteral("frmfiles"));
     setWindowTitle(QString());
@@ -39,6 +40,7 @@ QLabel *frmfiles::CreaEtichetta(const char *nome, const QString &testo, const QR
 {
     auto *etichetta = new QLabel(testo, this);
     etichetta->setObjectName(QLatin1String(nome));
+    etichetta->setTextFormat(Qt::PlainText); // a folder's name is never read as markup
     etichetta->setGeometry(posto);
     return etichetta;
 }

@@ -1,6 +1,7 @@
 #include "info/frminfo.h"
 
 #include "common/caratteri.h"
+#include "common/finestre.h"
 #include "common/twips.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ QFont FontPredefinito()
 FrmInfo::FrmInfo(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmInfo"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
+    setWindowFlags(BordoFissoSenzaTitolo);
     setWindowTitle(QString());
     setFixedSize(AreaInfo);
     setGeometry(

@@ -211,7 +211,8 @@ private slots:
     {
         frmfiles dialogo(*m_principale);
         QCOMPARE(dialogo.objectName(), QStringLiteral("frmfiles"));
-        QCOMPARE(dialogo.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint);
+        QCOMPARE(dialogo.windowFlags(),
+                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
         QCOMPARE(dialogo.windowTitle(), QString());
         QVERIFY(!dialogo.windowIcon().isNull());
         QCOMPARE(dialogo.minimumSize(), QSize(401, 369));
@@ -870,6 +871,33 @@ private slots:
         QCOMPARE(Righe(filfile), QStringList({"b.html"}));
         VerificaAccordo(dialogo);
         QVERIFY(osservatore.avvisi.isEmpty());
+    }
+
+    // A folder's name that looks like markup is shown letter for letter: the label paints
+    // exactly what a plain-text label of the same look paints.
+    void folderLabelShowsTheName()
+    {
+        const QString cartella = QStringLiteral("<i>corsivo&amp;");
+        QVERIFY(QDir().mkpath(R(cartella)));
+        frmfiles dialogo(*m_principale);
+        Mostra(dialogo);
+        DoppioClic(Controllo<DirList>(dialogo, "dirdirectory"), cartella);
+        auto *lblnomedir = Controllo<QLabel>(dialogo, "lblnomedir");
+        QCOMPARE(lblnomedir->text(), R(cartella));
+
+        QLabel semplice;
+        semplice.setTextFormat(Qt::PlainText);
+        semplice.setText(lblnomedir->text());
+        semplice.setFont(lblnomedir->font());
+        semplice.setPalette(lblnomedir->palette());
+        semplice.setFrameStyle(lblnomedir->frameStyle());
+        semplice.setAlignment(lblnomedir->alignment());
+        semplice.resize(lblnomedir->size());
+        const auto immagine = [](QWidget *etichetta) {
+            return etichetta->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QCOMPARE(immagine(lblnomedir), immagine(&semplice));
+        QVERIFY(QDir(R(cartella)).removeRecursively());
     }
 };
 

@@ -172,7 +172,8 @@ private slots:
     void windowAndControls()
     {
         FrmInfo info;
-        QCOMPARE(info.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint);
+        QCOMPARE(info.windowFlags(),
+                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
         QVERIFY(info.windowTitle().isEmpty());
         QCOMPARE(info.size(), QSize(487, 245));
         QCOMPARE(info.minimumSize(), info.size());
