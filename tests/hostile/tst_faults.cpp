@@ -26,43 +26,6 @@ using namespace Harness;
 
 namespace {
 
-struct Dialog
-{
-    explicit Dialog(QDialog *dialog)
-        : window(dialog), files(dialog->findChild<FileList *>(QStringLiteral("filfile"))),
-          folders(dialog->findChild<DirList *>(QStringLiteral("dirdirectory"))),
-          drives(dialog->findChild<DriveList *>(QStringLiteral("drvunita"))),
-          name(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile"))),
-          types(dialog->findChild<QComboBox *>(QStringLiteral("cbotipofile"))),
-          folderLabel(dialog->findChild<QLabel *>(QStringLiteral("lblnomedir"))),
-          ok(dialog->findChild<QPushButton *>(QStringLiteral("cmdok"))),
-          cancel(dialog->findChild<QPushButton *>(QStringLiteral("cmdannulla")))
-    {
-    }
-    bool complete() const
-    {
-        return files && folders && drives && name && types && folderLabel && ok && cancel;
-    }
-    // The lists agree: one folder, shown by all three and by the label.
-    bool agree() const
-    {
-        return files->Path() == folders->Path() && folderLabel->text() == folders->Path() &&
-               drives->Drive() ==
-                   Drives::RootOf(QDir::fromNativeSeparators(folders->Path()), Drives::Roots());
-    }
-    void pick(const QString &file) const { ClickRow(files, RowOf(files, file)); }
-
-    QDialog *window;
-    FileList *files;
-    DirList *folders;
-    DriveList *drives;
-    QLineEdit *name;
-    QComboBox *types;
-    QLabel *folderLabel;
-    QPushButton *ok;
-    QPushButton *cancel;
-};
-
 int RowOpening(DirList *folders, const QString &path)
 {
     for (int row = 0; row < folders->model()->rowCount(); ++row)
@@ -88,18 +51,18 @@ private slots:
 private:
     // Opens the dialog through the menu, runs the step inside it; the main window's warnings
     // are collected in warnings.
-    bool Open(FrmPrincipale &window, const std::function<void(const Dialog &)> &step,
+    bool Open(FrmPrincipale &window, const std::function<void(const DialogControls &)> &step,
               int timeoutMs = 15000);
     bool OpenPage(FrmPrincipale &window, const QString &file, const QString &marker);
 };
 
-bool TstFaults::Open(FrmPrincipale &window, const std::function<void(const Dialog &)> &step,
+bool TstFaults::Open(FrmPrincipale &window, const std::function<void(const DialogControls &)> &step,
                      int timeoutMs)
 {
     ModalStep modal(
         QStringLiteral("frmfiles"),
         [&](QDialog *dialog) {
-            const Dialog controls(dialog);
+            const DialogControls controls(dialog);
             if (!controls.complete()) {
                 qWarning("a control of the dialog is missing");
                 dialog->reject();
@@ -119,7 +82,7 @@ bool TstFaults::Open(FrmPrincipale &window, const std::function<void(const Dialo
 bool TstFaults::OpenPage(FrmPrincipale &window, const QString &file, const QString &marker)
 {
     QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
-    const bool opened = Open(window, [&](const Dialog &dialog) {
+    const bool opened = Open(window, [&](const DialogControls &dialog) {
         QTest::keyClicks(dialog.name, file);
         QTest::mouseClick(dialog.ok, Qt::LeftButton);
     });
@@ -143,7 +106,7 @@ void TstFaults::openFolderRemoved()
     WarningCatcher warnings;
     bool agreed = false;
     bool keptWorking = false;
-    QVERIFY(Open(window, [&](const Dialog &dialog) {
+    QVERIFY(Open(window, [&](const DialogControls &dialog) {
         DoubleClickRow(dialog.folders, RowOpening(dialog.folders, doomed));
         dialog.pick(QStringLiteral("a.htm"));
         QDir(doomed).removeRecursively();
@@ -185,7 +148,7 @@ void TstFaults::driveBecomesUnreadable()
     QStringList shownAtPick;
     bool agreed = false;
     QString driveAfter;
-    QVERIFY(Open(window, [&](const Dialog &dialog) {
+    QVERIFY(Open(window, [&](const DialogControls &dialog) {
         const int index = dialog.drives->findText(QDir::toNativeSeparators(drive));
         QVERIFY(index >= 0);
         QDir(drive).removeRecursively();
@@ -224,7 +187,7 @@ void TstFaults::folderOfManyFiles()
     int listed = 0;
     QVERIFY(Open(
         window,
-        [&](const Dialog &dialog) {
+        [&](const DialogControls &dialog) {
             listed = dialog.files->model()->rowCount();
             dialog.pick(QStringLiteral("zz.htm"));
             QTest::mouseClick(dialog.ok, Qt::LeftButton);
@@ -254,7 +217,7 @@ void TstFaults::folderOfManySubfolders()
     bool opened = false;
     QVERIFY(Open(
         window,
-        [&](const Dialog &dialog) {
+        [&](const DialogControls &dialog) {
             subfolders = int(dialog.folders->model()->rowCount()) - int(many.count('/') + 1);
             DoubleClickRow(dialog.folders, RowOpening(dialog.folders, last));
             opened = dialog.folders->Path() == last && dialog.agree();
@@ -288,7 +251,7 @@ void TstFaults::nameNotValidUtf8()
     QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
     QStringList listed;
     QString picked;
-    QVERIFY(Open(window, [&](const Dialog &dialog) {
+    QVERIFY(Open(window, [&](const DialogControls &dialog) {
         for (int row = 0; row < dialog.files->model()->rowCount(); ++row)
             listed << dialog.files->model()->index(row, 0).data().toString();
         ClickRow(dialog.files, listed.indexOf(QStringLiteral("ok.htm")) == 0 ? 1 : 0);

@@ -1,15 +1,23 @@
 #include "harness.h"
 
 #include "main/frmprincipale.h"
+#include "toolkit/dirlist.h"
+#include "toolkit/drivelist.h"
+#include "toolkit/drives.h"
+#include "toolkit/filelist.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -99,6 +107,36 @@ bool ChooseMenu(FrmPrincipale &window, Qt::Key accessKey)
         return false;
     QTest::keyClick(menu, accessKey);
     return true;
+}
+
+DialogControls::DialogControls(QDialog *dialog)
+    : window(dialog), files(dialog->findChild<FileList *>(QStringLiteral("filfile"))),
+      folders(dialog->findChild<DirList *>(QStringLiteral("dirdirectory"))),
+      drives(dialog->findChild<DriveList *>(QStringLiteral("drvunita"))),
+      name(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile"))),
+      types(dialog->findChild<QComboBox *>(QStringLiteral("cbotipofile"))),
+      folderLabel(dialog->findChild<QLabel *>(QStringLiteral("lblnomedir"))),
+      hint(dialog->findChild<QLabel *>(QStringLiteral("lblinforma"))),
+      ok(dialog->findChild<QPushButton *>(QStringLiteral("cmdok"))),
+      cancel(dialog->findChild<QPushButton *>(QStringLiteral("cmdannulla")))
+{
+}
+
+bool DialogControls::complete() const
+{
+    return files && folders && drives && name && types && folderLabel && hint && ok && cancel;
+}
+
+bool DialogControls::agree() const
+{
+    return files->Path() == folders->Path() && folderLabel->text() == folders->Path() &&
+           drives->Drive() ==
+               Drives::RootOf(QDir::fromNativeSeparators(folders->Path()), Drives::Roots());
+}
+
+void DialogControls::pick(const QString &file) const
+{
+    ClickRow(files, RowOf(files, file));
 }
 
 int RowOf(QAbstractItemView *view, const QString &text)

@@ -11,8 +11,15 @@
 
 #include <functional>
 
+class DirList;
+class DriveList;
+class FileList;
 class FrmPrincipale;
 class QAbstractItemView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QWebEngineView;
 
 // Helpers that drive the program's windows through real events, from inside their modal loops.
@@ -71,6 +78,27 @@ void CloseAllModals();
 // Opens "&Files" with Alt+F and picks the item with its access key, as a user does. Returns
 // when the command has ended; false if the menu did not open.
 bool ChooseMenu(FrmPrincipale &window, Qt::Key accessKey);
+
+// The file dialog's controls, found by their names.
+struct DialogControls
+{
+    explicit DialogControls(QDialog *dialog);
+    bool complete() const;
+    // The lists agree: one folder, shown by all three and by the label.
+    bool agree() const;
+    void pick(const QString &file) const;
+
+    QDialog *window;
+    FileList *files;
+    DirList *folders;
+    DriveList *drives;
+    QLineEdit *name;
+    QComboBox *types;
+    QLabel *folderLabel;
+    QLabel *hint;
+    QPushButton *ok;
+    QPushButton *cancel;
+};
 
 int RowOf(QAbstractItemView *view, const QString &text);
 void ClickRow(QAbstractItemView *view, int row);

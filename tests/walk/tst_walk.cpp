@@ -267,14 +267,8 @@ QString Walk::Check() const
 
 QString Walk::CheckDialog(QDialog *dialog) const
 {
-    auto *files = Control<FileList>(dialog, "filfile");
-    auto *folders = Control<DirList>(dialog, "dirdirectory");
-    auto *drives = Control<DriveList>(dialog, "drvunita");
-    auto *name = Control<QLineEdit>(dialog, "txtnomefile");
-    auto *types = Control<QComboBox>(dialog, "cbotipofile");
-    auto *folderLabel = Control<QLabel>(dialog, "lblnomedir");
-    auto *hint = Control<QLabel>(dialog, "lblinforma");
-    if (!files || !folders || !drives || !name || !types || !folderLabel || !hint)
+    const DialogControls controls(dialog);
+    if (!controls.complete())
         return QStringLiteral("a control of the dialog is missing");
     QStringList wrong;
     const auto expect = [&wrong](const char *what, const auto &actual, const auto &expected) {
@@ -284,23 +278,23 @@ QString Walk::CheckDialog(QDialog *dialog) const
                               QDebug::toString(expected));
     };
     const QString path = QDir::toNativeSeparators(m_model.PathText());
-    expect("folder list path", folders->Path(), path);
-    expect("file list path", files->Path(), path);
-    expect("folder label", folderLabel->text(), path);
-    expect("drive", drives->Drive(), QDir::toNativeSeparators(m_model.drive));
-    expect("drive entries", Items(drives), m_model.drives);
+    expect("folder list path", controls.folders->Path(), path);
+    expect("file list path", controls.files->Path(), path);
+    expect("folder label", controls.folderLabel->text(), path);
+    expect("drive", controls.drives->Drive(), QDir::toNativeSeparators(m_model.drive));
+    expect("drive entries", Items(controls.drives), m_model.drives);
     // The contents of folders outside the walk's own (such as /tmp) change under it.
     if (m_model.path == QLatin1String("/") || Inside(m_model.path)) {
-        expect("folder rows", Rows(folders), m_model.FolderRows());
-        expect("file rows", Rows(files), m_model.Files());
+        expect("folder rows", Rows(controls.folders), m_model.FolderRows());
+        expect("file rows", Rows(controls.files), m_model.Files());
     }
-    expect("file pattern", files->Pattern(), m_model.Pattern());
-    expect("selected file", files->FileName(), m_model.selected);
-    expect("name box", name->text(), m_model.nameBox);
-    expect("hint", hint->text(), m_model.hint);
-    expect("type entries", Items(types), WalkModel::TypeEntries);
-    expect("type index", types->currentIndex(), m_model.typeIndex);
-    expect("type text", types->currentText(), m_model.typeText);
+    expect("file pattern", controls.files->Pattern(), m_model.Pattern());
+    expect("selected file", controls.files->FileName(), m_model.selected);
+    expect("name box", controls.name->text(), m_model.nameBox);
+    expect("hint", controls.hint->text(), m_model.hint);
+    expect("type entries", Items(controls.types), WalkModel::TypeEntries);
+    expect("type index", controls.types->currentIndex(), m_model.typeIndex);
+    expect("type text", controls.types->currentText(), m_model.typeText);
     return wrong.join(QStringLiteral("; "));
 }
 
@@ -387,49 +381,44 @@ bool Walk::Allowed(const QString &folder) const
 
 void Walk::DialogStep(QDialog *dialog)
 {
-    auto *files = Control<FileList>(dialog, "filfile");
-    auto *folders = Control<DirList>(dialog, "dirdirectory");
-    auto *drives = Control<DriveList>(dialog, "drvunita");
-    auto *name = Control<QLineEdit>(dialog, "txtnomefile");
-    auto *types = Control<QComboBox>(dialog, "cbotipofile");
-    auto *ok = Control<QPushButton>(dialog, "cmdok");
-    auto *cancel = Control<QPushButton>(dialog, "cmdannulla");
-    if (!files || !folders || !drives || !name || !types || !ok || !cancel)
+    const DialogControls controls(dialog);
+    if (!controls.complete())
         return Fail(QStringLiteral("a control of the dialog is missing"));
     // Outside the walk's folders the list itself says what a user sees there.
     const bool own = m_model.path == QLatin1String("/") || Inside(m_model.path);
-    const QStringList shown = own ? m_model.Files() : Rows(files);
+    const QStringList shown = own ? m_model.Files() : Rows(controls.files);
     const int action = Pick(100);
     if (action < 14 && !shown.isEmpty()) {
         const QString file = PickFrom(shown);
         Note(QStringLiteral("dialog: click file %1").arg(QDebug::toString(file)));
         m_model.ClickFile(file);
-        ClickRow(files, RowOf(files, file));
+        ClickRow(controls.files, RowOf(controls.files, file));
     } else if (action < 18 && !shown.isEmpty()) {
         const QString file = PickFrom(shown);
         Note(QStringLiteral("dialog: double click file %1").arg(QDebug::toString(file)));
         m_model.DoubleClickFile(file);
-        DoubleClickRow(files, RowOf(files, file));
+        DoubleClickRow(controls.files, RowOf(controls.files, file));
     } else if (action < 21 && !shown.isEmpty()) {
         const bool end = Pick(2) == 0;
         Note(end ? QStringLiteral("dialog: End in file list")
                  : QStringLiteral("dialog: Home in file list"));
         // The key moves the list's cursor row, to the first row when it has none; only a move
         // selects, and so picks.
-        const int target = end && files->currentIndex().isValid() ? int(shown.size()) - 1 : 0;
-        if (files->currentIndex().row() != target)
+        const int target =
+            end && controls.files->currentIndex().isValid() ? int(shown.size()) - 1 : 0;
+        if (controls.files->currentIndex().row() != target)
             m_model.PickFile(shown.at(target));
-        QTest::keyClick(files, end ? Qt::Key_End : Qt::Key_Home);
+        QTest::keyClick(controls.files, end ? Qt::Key_End : Qt::Key_Home);
     } else if (action < 32) {
         TypeName(dialog);
     } else if (action < 39) {
         Note(QStringLiteral("dialog: click OK"));
         m_model.Confirm();
-        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::mouseClick(controls.ok, Qt::LeftButton);
     } else if (action < 45) {
         QWidget *focus = dialog->focusWidget();
         Note(QStringLiteral("dialog: Enter on %1").arg(NameOf(focus)));
-        if (focus == cancel)
+        if (focus == controls.cancel)
             m_model.Cancel();
         else
             m_model.Confirm();
@@ -437,7 +426,7 @@ void Walk::DialogStep(QDialog *dialog)
     } else if (action < 48) {
         Note(QStringLiteral("dialog: click Annulla"));
         m_model.Cancel();
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTest::mouseClick(controls.cancel, Qt::LeftButton);
     } else if (action < 51) {
         QWidget *focus = dialog->focusWidget();
         Note(QStringLiteral("dialog: Esc on %1").arg(NameOf(focus)));
@@ -462,15 +451,16 @@ void Walk::DialogStep(QDialog *dialog)
                  .arg(QDebug::toString(folder)));
         // Found by the folder it opens: a shared folder such as /tmp changes under the walk.
         int row = 0;
-        while (row < folders->model()->rowCount() && folders->RowPath(row) != folder)
+        while (row < controls.folders->model()->rowCount() &&
+               controls.folders->RowPath(row) != folder)
             ++row;
-        if (row == folders->model()->rowCount())
+        if (row == controls.folders->model()->rowCount())
             return Fail(QStringLiteral("no row opens %1").arg(folder));
         if (open) {
             m_model.OpenFolder(folder);
-            DoubleClickRow(folders, row);
+            DoubleClickRow(controls.folders, row);
         } else {
-            ClickRow(folders, row);
+            ClickRow(controls.folders, row);
         }
     } else if (action < 72) {
         QList<int> rows;
@@ -481,12 +471,12 @@ void Walk::DialogStep(QDialog *dialog)
         const int index = PickFrom(rows);
         Note(QStringLiteral("dialog: pick drive %1").arg(m_model.drives.at(index)));
         m_model.PickDrive(m_model.drives.at(index));
-        PickInPopup(drives, index);
+        PickInPopup(controls.drives, index);
     } else if (action < 77) {
         const int index = Pick(2);
         Note(QStringLiteral("dialog: pick type %1").arg(index));
         m_model.PickType(index);
-        PickInPopup(types, index);
+        PickInPopup(controls.types, index);
     } else if (action < 79) {
         const bool down = Pick(2) == 0;
         Note(down ? QStringLiteral("dialog: Down in type list")
@@ -494,7 +484,7 @@ void Walk::DialogStep(QDialog *dialog)
         const int index = qBound(0, m_model.typeIndex + (down ? 1 : -1), 1);
         if (index != m_model.typeIndex)
             m_model.PickType(index);
-        QTest::keyClick(types, down ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(controls.types, down ? Qt::Key_Down : Qt::Key_Up);
     } else if (action < 83) {
         static const QStringList typed = {
             QStringLiteral("zz"), QStringLiteral("*.txt"), QStringLiteral("(*.txt)"),
@@ -502,7 +492,7 @@ void Walk::DialogStep(QDialog *dialog)
         const QString text = PickFrom(typed);
         Note(QStringLiteral("dialog: type %1 in type list").arg(QDebug::toString(text)));
         m_model.TypeInTypeList(text);
-        QLineEdit *edit = types->lineEdit();
+        QLineEdit *edit = controls.types->lineEdit();
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
