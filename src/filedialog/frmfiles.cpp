@@ -206,21 +206,8 @@ void frmfiles::drvunita_Change()
 
 void frmfiles::dirdirectory_Change()
 {
-    try {
-        // The folder list has just read the folder: its files are listed from that read.
-        if (const FolderScan::Names *trovati = dirdirectory->FilesFound())
-            filfile->setPath(dirdirectory->Path(), *trovati);
-        else
-            filfile->setPath(dirdirectory->Path());
-    } catch (const ToolkitError &) {
-        // The file list could not read the folder: the lists go back to the folder that the
-        // file list still shows.
-        try {
-            dirdirectory->setPath(filfile->Path());
-            drvunita->setDrive(dirdirectory->Path());
-        } catch (const ToolkitError &) {
-        }
-    }
+    // The folder list has just read the folder: its files are listed from that same read.
+    filfile->setPath(dirdirectory->Path(), *dirdirectory->FilesFound());
     lblnomedir->setText(dirdirectory->Path());
 }
 
