@@ -2,6 +2,7 @@
 #include "figures.h"
 #include "filedialog/frmfiles.h"
 #include "fixtures.h"
+#include "main/frmprincipale.h"
 #include "report.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/filelist.h"
@@ -130,7 +131,7 @@ double TimeQFileDialog(const QString &emptyFolder, const QString &folder)
 
 std::unique_ptr<frmfiles> OpenDialog(FrmPrincipale &principale)
 {
-    auto dialog = std::make_unique<frmfiles>(principale);
+    auto dialog = std::make_unique<frmfiles>(principale.NomeFile, principale.Com);
     qint16 tipo = 1;
     dialog->descrizione_file(tipo);
     return dialog;

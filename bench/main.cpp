@@ -4,8 +4,10 @@
 #include "main/frmprincipale.h"
 #include "report.h"
 #include "toolkit/platform.h"
+#include "toolkit/webprofile.h"
 
 #include <QApplication>
+#include <QWebEngineProfile>
 #include <QCommandLineParser>
 
 #include <cstdio>
@@ -19,6 +21,7 @@ int main(int argc, char *argv[])
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     Platform::PrepareWebEngine();
     QApplication app(argc, argv);
+    WebProfile::Configure(QWebEngineProfile::defaultProfile());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lindavo's figures against their peers"));

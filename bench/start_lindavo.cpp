@@ -4,8 +4,10 @@
 #include "startreport.h"
 #include "toolkit/browserview.h"
 #include "toolkit/platform.h"
+#include "toolkit/webprofile.h"
 
 #include <QApplication>
+#include <QWebEngineProfile>
 
 int main(int argc, char *argv[])
 {
@@ -16,6 +18,7 @@ int main(int argc, char *argv[])
     const QString page = QString::fromLocal8Bit(argv[1]);
     Platform::PrepareWebEngine();
     QApplication app(argc, argv);
+    WebProfile::Configure(QWebEngineProfile::defaultProfile());
 
     FrmPrincipale principale;
     FirstPaintReport paintReport(&principale);

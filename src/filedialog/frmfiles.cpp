@@ -4,7 +4,6 @@
 #include "common/caratteri.h"
 #include "common/finestre.h"
 #include "common/twips.h"
-#include "main/frmprincipale.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/filelist.h"
@@ -19,8 +18,8 @@
 
 using Twips::Rect;
 
-frmfiles::frmfiles(FrmPrincipale &principale, QWidget *parent)
-    : QDialog(parent, BordoFissoSenzaTitolo), m_principale(principale)
+frmfiles::frmfiles(QString &nomeFile, QString &com, QWidget *parent)
+    : QDialog(parent, BordoFissoSenzaTitolo), NomeFile(nomeFile), Com(com)
 {
     setObjectName(QStringLiteral("frmfiles"));
     setWindowTitle(QString());
@@ -186,7 +185,7 @@ void frmfiles::Load()
 
 void frmfiles::Unload()
 {
-    m_principale.Com = QStringLiteral("frmprincipale");
+    Com = QStringLiteral("frmprincipale");
 }
 
 void frmfiles::drvunita_Change()
@@ -275,16 +274,16 @@ void frmfiles::cmdok_Click()
     if (!cartella.endsWith(QDir::separator()))
         cartella += QDir::separator();
     const QString completo = nome == filfile->FileName() ? cartella + nome : nome;
-    if (m_principale.Com == QLatin1String("html")) {
-        m_principale.NomeFile = completo;
+    if (Com == QLatin1String("html")) {
+        NomeFile = completo;
         accept();
     } else {
-        Avvisi::MostraAvviso(Avvisi::ComunicazioneFallita(m_principale.Com), this);
+        Avvisi::MostraAvviso(Avvisi::ComunicazioneFallita(Com), this);
     }
 }
 
 void frmfiles::cmdannulla_Click()
 {
-    m_principale.Com = QStringLiteral("frmprincipale");
+    Com = QStringLiteral("frmprincipale");
     reject();
 }

@@ -6,20 +6,20 @@
 class DirList;
 class DriveList;
 class FileList;
-class FrmPrincipale;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The program's own file dialog: drive, folder and file lists, a name box, a file-type list
-// and a hint line. It answers the main window through its fields Com and NomeFile.
+// and a hint line. It answers its caller through the two coordination fields it is given,
+// the main window's NomeFile and Com.
 class frmfiles : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmfiles(FrmPrincipale &principale, QWidget *parent = nullptr);
+    frmfiles(QString &nomeFile, QString &com, QWidget *parent = nullptr);
 
     void descrizione_file(qint16 &Tipo);
 
@@ -51,7 +51,8 @@ private:
     void MouseMove(QObject *superficie);
     void SelezionaTipo(int indice);
 
-    FrmPrincipale &m_principale;
+    QString &NomeFile;
+    QString &Com;
 
     QLabel *lblnomefile = nullptr;
     FileList *filfile = nullptr;

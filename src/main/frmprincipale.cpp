@@ -80,7 +80,7 @@ bool FrmPrincipale::event(QEvent *event)
 void FrmPrincipale::mnuapri_Click()
 {
     Com = QStringLiteral("html");
-    frmfiles dialogo(*this);
+    frmfiles dialogo(NomeFile, Com);
     qint16 tipo = 1; // a temporary: nothing the dialog does to it reaches here
     dialogo.descrizione_file(tipo);
     dialogo.exec();

@@ -1,8 +1,10 @@
 #include "main/frmprincipale.h"
 #include "toolkit/platform.h"
+#include "toolkit/webprofile.h"
 
 #include <QApplication>
 #include <QStringList>
+#include <QWebEngineProfile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,7 @@ int main(int argc, char *argv[])
     g_gestorePrecedente = qInstallMessageHandler(GestoreAvvio);
     QApplication app(argc, argv);
     FineAvvio();
+    WebProfile::Configure(QWebEngineProfile::defaultProfile());
 
     FrmPrincipale principale;
     principale.showMaximized();

@@ -1,16 +1,9 @@
 #include "toolkit/browserview.h"
 
-#include "toolkit/localfileinterceptor.h"
-
 #include <QFileInfo>
-#include <QWebEngineProfile>
 
-BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
-{
-    // The view's page is made on the default profile; a page from the disk may come from
-    // anywhere, so keep it from reading other local files.
-    LocalFileInterceptor::InstallOn(QWebEngineProfile::defaultProfile());
-}
+// The view's page is made on the default profile, which the program configures at start.
+BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent) {}
 
 void BrowserView::Navigate(const QString &address)
 {

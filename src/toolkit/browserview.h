@@ -3,7 +3,7 @@
 #include <QWebEngineView>
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
-// read other local files (see LocalFileInterceptor).
+// read other local files (see WebProfile).
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT

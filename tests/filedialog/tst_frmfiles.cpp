@@ -209,7 +209,7 @@ private slots:
 
     void window()
     {
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         QCOMPARE(dialogo.objectName(), QStringLiteral("frmfiles"));
         QCOMPARE(dialogo.windowFlags(),
                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -284,7 +284,7 @@ private slots:
         QFETCH(int, peso);
         QFETCH(int, bordo);
         QFETCH(Qt::CursorShape, puntatore);
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         auto *controllo = dialogo.findChild<QWidget *>(nome);
         QVERIFY(controllo);
         QCOMPARE(controllo->parentWidget(), &dialogo);
@@ -310,7 +310,7 @@ private slots:
 
     void openingAndTabOrder()
     {
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         QStringList giro;
@@ -329,7 +329,7 @@ private slots:
 
     void openingState()
     {
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
@@ -347,7 +347,7 @@ private slots:
 
     void pickAndOpen()
     {
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
@@ -416,7 +416,7 @@ private slots:
         QFETCH(QString, digitato);
         QFETCH(QString, atteso);
         atteso.replace(QStringLiteral("<R>"), m_radice.path());
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Osservatore osservatore;
@@ -459,7 +459,7 @@ private slots:
 
     void doubleClickConfirms()
     {
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Esegui(dialogo, [&] {
@@ -540,7 +540,7 @@ private slots:
         QFETCH(QString, comDopo);
         QFETCH(bool, aperto);
         m_principale->Com = com;
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         Osservatore osservatore;
         bool apertoDopo = true;
         QString comLetto, nomeLetto;
@@ -609,7 +609,7 @@ private slots:
         QFETCH(QString, controllo);
         QFETCH(int, tasto);
         QFETCH(int, risultato);
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         QString cartella, nome;
@@ -638,7 +638,7 @@ private slots:
 
     void typeListFilledTwice()
     {
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         Osservatore osservatore;
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
@@ -665,7 +665,7 @@ private slots:
     void otherKinds()
     {
         QFETCH(int, tipo);
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 uno = 1;
         dialogo.descrizione_file(uno);
         Osservatore osservatore;
@@ -687,7 +687,7 @@ private slots:
 
     void switchingTypes()
     {
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
@@ -715,7 +715,7 @@ private slots:
 
     void driveChange()
     {
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
@@ -750,7 +750,7 @@ private slots:
     {
         QTemporaryDir terza;
         Drives::AddRootForTesting(terza.path());
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         Mostra(dialogo);
         auto *drvunita = Controllo<DriveList>(dialogo, "drvunita");
         Osservatore osservatore;
@@ -808,7 +808,7 @@ private slots:
     {
         QFETCH(QString, superficie);
         QFETCH(QString, testo);
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
@@ -835,7 +835,7 @@ private slots:
     {
         QVERIFY(QDir().mkpath(R(QStringLiteral("via/dentro"))));
         Crea(R(QStringLiteral("via/via.htm")));
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
@@ -879,7 +879,7 @@ private slots:
     {
         const QString cartella = QStringLiteral("<i>corsivo&amp;");
         QVERIFY(QDir().mkpath(R(cartella)));
-        frmfiles dialogo(*m_principale);
+        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
         Mostra(dialogo);
         DoppioClic(Controllo<DirList>(dialogo, "dirdirectory"), cartella);
         auto *lblnomedir = Controllo<QLabel>(dialogo, "lblnomedir");
