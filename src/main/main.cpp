@@ -1,41 +1,111 @@
+#include "common/lingua.h"
 #include "main/frmprincipale.h"
 #include "toolkit/platform.h"
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
 #include <QWebEngineProfile>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
-// While the application object is made, Qt's messages are held back: if the platform cannot
-// be reached, one clear line replaces them and the program ends with status 1, not an abort.
-QStringList g_messaggiAvvio;
-QtMessageHandler g_gestorePrecedente = nullptr;
+// While the application object is made, Qt's messages are held back. If it cannot be made,
+// they are printed with Qt's reason and one line that says what failed, and the program ends
+// with status 1, not an abort; otherwise they are handed on as they came.
+struct Messaggio
+{
+    QtMsgType tipo;
+    QByteArray categoria;
+    QString testo;
+};
+
+QMutex g_bloccoMessaggi;
+QList<Messaggio> g_messaggiAvvio;
+
+// Qt's X11 platform says this when no X server answers.
+bool SchermoMancante(const QList<Messaggio> &messaggi)
+{
+    for (const Messaggio &messaggio : messaggi)
+        if (messaggio.categoria == "qt.qpa.xcb" &&
+            messaggio.testo.contains(QLatin1String("could not connect to display")))
+            return true;
+    return false;
+}
+
+void Ripeti(const QList<Messaggio> &messaggi)
+{
+    for (const Messaggio &messaggio : messaggi) {
+        QMessageLogger logger(nullptr, 0, nullptr, messaggio.categoria.constData());
+        switch (messaggio.tipo) {
+        case QtDebugMsg:
+            logger.debug("%s", qPrintable(messaggio.testo));
+            break;
+        case QtInfoMsg:
+            logger.info("%s", qPrintable(messaggio.testo));
+            break;
+        case QtWarningMsg:
+            logger.warning("%s", qPrintable(messaggio.testo));
+            break;
+        case QtCriticalMsg:
+        case QtFatalMsg:
+            logger.critical("%s", qPrintable(messaggio.testo));
+            break;
+        }
+    }
+}
+
+QList<Messaggio> Trattenuti()
+{
+    QMutexLocker blocco(&g_bloccoMessaggi);
+    return std::exchange(g_messaggiAvvio, {});
+}
+
+// Inside a message handler Qt prints further messages bare: these are formatted here, as Qt
+// would print them.
+void Stampa(QtMsgType tipo, const QMessageLogContext &contesto, const QString &testo)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
+}
+
+void AvvioFallito(const QMessageLogContext &contesto, const QString &motivo)
+{
+    const QList<Messaggio> messaggi = Trattenuti();
+    for (const Messaggio &messaggio : messaggi)
+        Stampa(messaggio.tipo,
+               QMessageLogContext(nullptr, 0, nullptr, messaggio.categoria.constData()),
+               messaggio.testo);
+    Stampa(QtFatalMsg, contesto, motivo);
+    const QByteArray display = qgetenv("DISPLAY");
+    if (SchermoMancante(messaggi))
+        std::fprintf(stderr,
+                     "lindavo: impossibile raggiungere lo schermo (DISPLAY=%s): il programma non "
+                     "può partire.\n",
+                     display.isEmpty() ? "non impostato" : display.constData());
+    else
+        std::fprintf(stderr, "lindavo: impossibile avviare l'interfaccia grafica: il programma "
+                             "non può partire.\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 
 void GestoreAvvio(QtMsgType tipo, const QMessageLogContext &contesto, const QString &testo)
 {
-    if (tipo == QtFatalMsg) {
-        std::fprintf(stderr,
-                     "lindavo: impossibile raggiungere lo schermo (DISPLAY=%s): il "
-                     "programma non può partire.\n",
-                     qgetenv("DISPLAY").isEmpty() ? "non impostato" : qgetenv("DISPLAY").data());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    Q_UNUSED(contesto);
-    g_messaggiAvvio << testo;
+    if (tipo == QtFatalMsg)
+        AvvioFallito(contesto, testo);
+    QMutexLocker blocco(&g_bloccoMessaggi);
+    g_messaggiAvvio.append({tipo, QByteArray(contesto.category), testo});
 }
 
 void FineAvvio()
 {
-    qInstallMessageHandler(g_gestorePrecedente);
-    for (const QString &messaggio : std::as_const(g_messaggiAvvio))
-        qWarning("%s", qPrintable(messaggio));
-    g_messaggiAvvio.clear();
+    qInstallMessageHandler(nullptr);
+    Ripeti(Trattenuti());
 }
 
 } // namespace
@@ -47,10 +117,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LINDAVO_APP_ID));
+    // The program keeps nothing: Qt and Mesa would otherwise cache shaders under the home.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 
-    g_gestorePrecedente = qInstallMessageHandler(GestoreAvvio);
+    qInstallMessageHandler(GestoreAvvio);
     QApplication app(argc, argv);
     FineAvvio();
+    Lingua::Imposta();
     WebProfile::Configure(QWebEngineProfile::defaultProfile());
 
     FrmPrincipale principale;

@@ -1,9 +1,19 @@
 #include "toolkit/browserview.h"
 
+#include "toolkit/webpage.h"
+
+#include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 
 // The view's page is made on the default profile, which the program configures at start.
-BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent) {}
+BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_page(new WebPage(this))
+{
+    setPage(m_page);
+}
 
 void BrowserView::Navigate(const QString &address)
 {
@@ -13,4 +23,74 @@ void BrowserView::Navigate(const QString &address)
 QUrl BrowserView::FileUrl(const QString &fileName)
 {
     return QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
+}
+
+// The engine's input goes to a child widget that the view makes: watch the user's keys and
+// buttons there, so that the page knows a link was clicked by the user.
+bool BrowserView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    return QWebEngineView::event(event);
+}
+
+bool BrowserView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+        m_page->UserActed();
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
+                            bool enabled)
+{
+    QAction *item = menu->addAction(text, this, [this, action] { m_page->triggerAction(action); });
+    item->setEnabled(enabled);
+}
+
+// Only what works in this program: no second window, no download, no save, no developer tools.
+void BrowserView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QWebEngineContextMenuRequest *request = lastContextMenuRequest();
+    if (!request)
+        return;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menupagina"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    using Flag = QWebEngineContextMenuRequest::EditFlag;
+    const auto flags = request->editFlags();
+    if (request->isContentEditable()) {
+        AddAction(menu, QStringLiteral("&Annulla"), QWebEnginePage::Undo, flags & Flag::CanUndo);
+        AddAction(menu, QStringLiteral("Ri&peti"), QWebEnginePage::Redo, flags & Flag::CanRedo);
+        menu->addSeparator();
+        AddAction(menu, QStringLiteral("&Taglia"), QWebEnginePage::Cut, flags & Flag::CanCut);
+        AddAction(menu, QStringLiteral("&Copia"), QWebEnginePage::Copy, flags & Flag::CanCopy);
+        AddAction(menu, QStringLiteral("&Incolla"), QWebEnginePage::Paste, flags & Flag::CanPaste);
+    } else if (!request->selectedText().isEmpty()) {
+        AddAction(menu, QStringLiteral("&Copia"), QWebEnginePage::Copy);
+    } else {
+        AddAction(menu, QStringLiteral("&Indietro"), QWebEnginePage::Back, history()->canGoBack());
+        AddAction(menu, QStringLiteral("&Avanti"), QWebEnginePage::Forward,
+                  history()->canGoForward());
+        AddAction(menu, QStringLiteral("&Ricarica"), QWebEnginePage::Reload);
+    }
+    if (request->linkUrl().isValid()) {
+        menu->addSeparator();
+        AddAction(menu, QStringLiteral("Copia &indirizzo link"),
+                  QWebEnginePage::CopyLinkToClipboard);
+    }
+    menu->addSeparator();
+    AddAction(menu, QStringLiteral("&Seleziona tutto"), QWebEnginePage::SelectAll,
+              !request->isContentEditable() || (flags & Flag::CanSelectAll));
+    menu->popup(event->globalPos());
 }

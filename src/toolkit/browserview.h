@@ -2,8 +2,11 @@
 
 #include <QWebEngineView>
 
+class WebPage;
+
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
-// read other local files (see WebProfile).
+// read other local files (see WebProfile) and whose page keeps to the rules of WebPage. Its
+// context menu holds only what works here.
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT
@@ -17,4 +20,15 @@ public:
     void Navigate(const QString &address);
 
     static QUrl FileUrl(const QString &fileName);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
+                   bool enabled = true);
+
+    WebPage *m_page;
 };

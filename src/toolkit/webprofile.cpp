@@ -1,6 +1,7 @@
 #include "toolkit/webprofile.h"
 
 #include "toolkit/localfileinterceptor.h"
+#include "toolkit/webpage.h"
 
 #include <QWebEngineProfile>
 
@@ -10,6 +11,7 @@ void Configure(QWebEngineProfile *profile)
 {
     // A page from the disk may come from anywhere: keep it from reading other local files.
     LocalFileInterceptor::InstallOn(profile);
+    WebPage::SpeakItalian(profile);
 }
 
 } // namespace WebProfile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/lingua.h"
 #include "toolkit/platform.h"
 #include "toolkit/webprofile.h"
 
@@ -14,6 +15,7 @@
         Platform::PrepareWebEngine();                                                              \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        Lingua::Imposta();                                                                         \
         WebProfile::Configure(QWebEngineProfile::defaultProfile());                                \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,0 +1,139 @@
+#include "toolkit/webpage.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWidget>
+
+namespace {
+
+// How long after the user's key or button a link counts as clicked by the user: the engine
+// tells a page's own navigations from a click only for new windows.
+constexpr qint64 UserActionMs = 2000;
+
+bool IsWebAddress(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// What a local page may show inside the view: local files, and the empty, inline and blob
+// documents of its frames.
+bool IsLocalContent(const QUrl &url)
+{
+    static const QStringList schemes = {QStringLiteral("file"), QStringLiteral("about"),
+                                        QStringLiteral("data"), QStringLiteral("blob")};
+    return schemes.contains(url.scheme());
+}
+
+QString DialogTitle()
+{
+    return QStringLiteral("Messaggio della pagina");
+}
+
+} // namespace
+
+WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
+{
+    // Left to the engine, a click on a link of another scheme starts the desktop's opener.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::OpenInPlace);
+}
+
+void WebPage::UserActed()
+{
+    m_sinceUserActed.start();
+}
+
+void WebPage::SpeakItalian(QWebEngineProfile *profile)
+{
+    profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
+}
+
+bool WebPage::UserJustActed() const
+{
+    return m_sinceUserActed.isValid() && m_sinceUserActed.elapsed() < UserActionMs;
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (IsWebAddress(url)) {
+        if (isMainFrame && type == NavigationTypeLinkClicked && UserJustActed())
+            QDesktopServices::openUrl(url);
+        return false;
+    }
+    if (!IsLocalContent(url))
+        return false;
+    // A page the user opens starts with no dialogs shown.
+    if (isMainFrame && type == NavigationTypeTyped)
+        m_dialogs = 0;
+    return true;
+}
+
+void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
+{
+    if (!request.isUserInitiated())
+        return;
+    const QUrl url = request.requestedUrl();
+    if (IsWebAddress(url))
+        QDesktopServices::openUrl(url);
+    else if (url.isLocalFile())
+        load(url);
+}
+
+// A page never gets to pick a file: not for a form, not to open or save one through a script.
+QStringList WebPage::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
+{
+    return {};
+}
+
+bool WebPage::MayShowDialog()
+{
+    return ++m_dialogs <= MaxDialogs;
+}
+
+void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
+{
+    if (!MayShowDialog())
+        return;
+    QMessageBox box(QMessageBox::Information, DialogTitle(), msg, QMessageBox::Ok, m_view);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
+{
+    // The engine asks through here whether to leave a page that wants to stay: the user has
+    // just opened another one.
+    if (msg == QCoreApplication::translate("QWebEnginePage",
+                                           "Are you sure you want to leave this page? Changes "
+                                           "that you made may not be saved."))
+        return true;
+    if (!MayShowDialog())
+        return false;
+    QMessageBox box(QMessageBox::Question, DialogTitle(), msg,
+                    QMessageBox::Ok | QMessageBox::Cancel, m_view);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue,
+                               QString *result)
+{
+    if (!MayShowDialog())
+        return false;
+    QInputDialog dialog(m_view);
+    dialog.setWindowTitle(DialogTitle());
+    dialog.setLabelText(msg);
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(defaultValue);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *result = dialog.textValue();
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+class QWidget;
+
+// The page of the view: it shows local pages only. A link the user clicks to a web address is
+// handed to the desktop's browser; no other address reaches any program. A new window the user
+// asks for opens in this page; a script opens none. No file chooser, and a page's dialogs stop
+// after the first few.
+class WebPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    // The dialogs of the page are shown over `view`.
+    explicit WebPage(QWidget *view);
+
+    // The view calls this on every key or mouse button the user presses in the page.
+    void UserActed();
+
+    // The texts and languages the engine gives its pages; call once on the profile, before
+    // its first page loads.
+    static void SpeakItalian(QWebEngineProfile *profile);
+
+    // Page dialogs shown between two pages the user opens; later ones are not shown.
+    static constexpr int MaxDialogs = 3;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+                          const QString &defaultValue, QString *result) override;
+
+private:
+    void OpenInPlace(QWebEngineNewWindowRequest &request);
+    bool UserJustActed() const;
+    bool MayShowDialog();
+
+    QWidget *m_view;
+    QElapsedTimer m_sinceUserActed;
+    int m_dialogs = 0;
+};
