@@ -1,0 +1,545 @@
+#include "harness.h"
+#include "main/frmprincipale.h"
+#include "testmain.h"
+#include "toolkit/browserview.h"
+#include "toolkit/webpage.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWebEngineHistory>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int LoadTimeout = 20000;
+// How long a test waits for something that must not happen.
+constexpr int QuietMs = 1500;
+
+const QStringList LaunchedSchemes = {"http", "https", "ssh", "mailto", "vscode", "foo", "file"};
+
+// Catches every address the program would hand to another program.
+class Launches : public QObject
+{
+    Q_OBJECT
+
+public:
+    Launches()
+    {
+        for (const QString &scheme : LaunchedSchemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~Launches() override
+    {
+        for (const QString &scheme : LaunchedSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url)
+    {
+        urls << url;
+        emit opened();
+    }
+
+signals:
+    void opened();
+};
+
+QVariant Evaluate(QWebEngineView &view, const QString &script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    view.page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
+        return QVariant();
+    return **result;
+}
+
+QString Link(const QString &href, const QString &target = QString())
+{
+    return QStringLiteral("<!DOCTYPE html><html><body><a id=link href=\"%1\" target=\"%2\" "
+                          "style=\"position:fixed;inset:0;display:block\">collegamento</a>"
+                          "<script>addEventListener('mouseup', () => document.title = "
+                          "'cliccato')</script></body></html>")
+        .arg(href, target);
+}
+
+// Every dialog window shown while it lives is recorded, and rejected so that no loop waits.
+class Dialogs : public QObject
+{
+    Q_OBJECT
+
+public:
+    Dialogs() { qApp->installEventFilter(this); }
+    ~Dialogs() override { qApp->removeEventFilter(this); }
+
+    QStringList shown;
+
+signals:
+    void appeared();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && event->type() == QEvent::Show) {
+            shown << QString::fromLatin1(dialog->metaObject()->className());
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+            emit appeared();
+        }
+        return false;
+    }
+};
+
+QString FullPage(const QString &element)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><style>#c{position:fixed;inset:0;width:100%%;"
+                          "height:100%%}</style></head><body>%1</body></html>")
+        .arg(element);
+}
+
+QStringList Texts(const QMenu *menu)
+{
+    QStringList texts;
+    if (!menu)
+        return {QStringLiteral("no menu")};
+    for (const QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+class TstWebPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Harness::Fixture> m_dir;
+
+    void Show(BrowserView &view, const QString &fileName)
+    {
+        view.resize(777, 537);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(fileName);
+        QVERIFY(loaded.wait(LoadTimeout));
+        QVERIFY(loaded.at(0).at(0).toBool());
+    }
+
+    QString Page(const QString &name, const QString &html)
+    {
+        return m_dir->write(name, html.toUtf8());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<Harness::Fixture>();
+        Page(QStringLiteral("meta.htm"), QStringLiteral("<html><body>la meta</body></html>"));
+    }
+
+    // A link clicked with each button and key that asks for a page: local pages show in the
+    // view, web addresses go to the desktop's browser, every other scheme goes nowhere.
+    void clickedLinks_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("launched"); // what reaches the desktop, if anything
+        QTest::addColumn<bool>("showsTarget"); // the view shows meta.htm
+        const int left = Qt::LeftButton, middle = Qt::MiddleButton, ctrl = Qt::ControlModifier;
+        const auto row = [](const char *name, const char *href, const char *target, int button,
+                            int modifiers, const char *launched, bool showsTarget) {
+            QTest::newRow(name) << QString::fromUtf8(href) << QString::fromUtf8(target) << button
+                                << modifiers << QString::fromUtf8(launched) << showsTarget;
+        };
+        row("ssh", "ssh://utente@example.org", "", left, 0, "", false);
+        row("mailto", "mailto:chi@example.org", "", left, 0, "", false);
+        row("vscode", "vscode://file/etc/passwd", "", left, 0, "", false);
+        row("unknown scheme", "foo:bar", "", left, 0, "", false);
+        row("http", "http://example.org/pagina", "", left, 0, "http://example.org/pagina", false);
+        row("https", "https://example.org/", "", left, 0, "https://example.org/", false);
+        row("local", "meta.htm", "", left, 0, "", true);
+        row("_blank local", "meta.htm", "_blank", left, 0, "", true);
+        row("middle click local", "meta.htm", "", middle, 0, "", true);
+        row("ctrl click local", "meta.htm", "", left, ctrl, "", true);
+        row("_blank http", "http://example.org/nuova", "_blank", left, 0,
+            "http://example.org/nuova", false);
+        row("_blank ssh", "ssh://example.org", "_blank", left, 0, "", false);
+    }
+
+    void clickedLinks()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, target);
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        QFETCH(QString, launched);
+        QFETCH(bool, showsTarget);
+        Launches launches;
+        QSignalSpy opened(&launches, &Launches::opened);
+        BrowserView view;
+        const QString links = Page(QStringLiteral("link.htm"), Link(href, target));
+        Show(view, links);
+        QSignalSpy title(&view, &QWebEngineView::titleChanged);
+
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers),
+                          input->rect().center());
+        QVERIFY(title.wait(LoadTimeout) || !title.isEmpty());
+        if (showsTarget) {
+            QTRY_COMPARE_WITH_TIMEOUT(view.url().fileName(), QStringLiteral("meta.htm"),
+                                      LoadTimeout);
+            QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
+        } else if (!launched.isEmpty()) {
+            QVERIFY(opened.wait(LoadTimeout));
+        }
+        QVERIFY(!opened.wait(QuietMs));
+        QCOMPARE(launches.urls, launched.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(launched)});
+        if (!showsTarget) {
+            QCOMPARE(view.url(), BrowserView::FileUrl(links));
+            QCOMPARE(Harness::PageText(&view), QStringLiteral("collegamento"));
+        }
+    }
+
+    // What a page's script does without a click opens nothing and launches nothing.
+    void scriptsOpenNothing_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("window.open local") << "window.open('meta.htm')";
+        QTest::newRow("window.open web") << "window.open('http://example.org/')";
+        QTest::newRow("window.open ssh") << "window.open('ssh://example.org/')";
+        QTest::newRow("location web") << "location.href = 'https://example.org/'";
+        QTest::newRow("location ssh") << "location.href = 'ssh://example.org/'";
+        QTest::newRow("frame web") << "document.body.insertAdjacentHTML('beforeend', "
+                                      "'<iframe src=\"http://example.org/\"></iframe>')";
+    }
+
+    void scriptsOpenNothing()
+    {
+        QFETCH(QString, script);
+        Launches launches;
+        QSignalSpy opened(&launches, &Launches::opened);
+        BrowserView view;
+        const QString page = Page(QStringLiteral("script.htm"),
+                                  QStringLiteral("<html><body>script<script>setTimeout(() => "
+                                                 "{ %1; document.title = 'fatto' }, 100)"
+                                                 "</script></body></html>")
+                                      .arg(script));
+        Show(view, page);
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("fatto"), LoadTimeout);
+        QVERIFY(!opened.wait(QuietMs));
+        QVERIFY(launches.urls.isEmpty());
+        QCOMPARE(view.url(), BrowserView::FileUrl(page));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("script"));
+    }
+
+    // A page never brings up a file chooser or a save dialog, whatever it calls.
+    void noFileChooser_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("outcome"); // the title the page sets, once the call is over
+        const QString button =
+            QStringLiteral("<button id=c onclick=\"%1().then(() => document.title = 'scelto', e => "
+                           "document.title = e.name)\">scegli</button>");
+        QTest::newRow("input file")
+            << QStringLiteral("<input id=c type=file onclick=\"document.title = 'cliccato'\">")
+            << "cliccato";
+        QTest::newRow("showOpenFilePicker") << button.arg("showOpenFilePicker") << "AbortError";
+        QTest::newRow("showSaveFilePicker") << button.arg("showSaveFilePicker") << "AbortError";
+        QTest::newRow("showDirectoryPicker") << button.arg("showDirectoryPicker") << "AbortError";
+    }
+
+    void noFileChooser()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, outcome);
+        Dialogs dialogs;
+        QSignalSpy appeared(&dialogs, &Dialogs::appeared);
+        BrowserView view;
+        Show(view, Page(QStringLiteral("picker.htm"), FullPage(element)));
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), outcome, LoadTimeout);
+        QVERIFY(!appeared.wait(QuietMs));
+        QCOMPARE(dialogs.shown, QStringList());
+    }
+
+    // An endless run of alerts: the user closes the first few and then reaches the menu.
+    void alertLoopLeavesTheMenu()
+    {
+        FrmPrincipale window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<QPointer<QMessageBox>> boxes;
+        QStringList texts;
+        // The user presses Enter on the boxes as they come, up to ten of them.
+        auto closer = std::make_unique<QObject>();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, closer.get(), [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || boxes.contains(box) || boxes.size() >= 10)
+                return;
+            boxes << box;
+            texts << box->windowTitle() + '|' + box->text() + '|' + box->buttons().first()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        window.NomeFile = Page(QStringLiteral("alerts.htm"),
+                               QStringLiteral("<html><body>avvisi<script>for (let n = 1;; ++n) "
+                                              "alert('avviso ' + n)</script></body></html>"));
+        window.AvviaNavigazione();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), WebPage::MaxDialogs, LoadTimeout);
+        bool infoShown = false;
+        Harness::ModalStep info(QStringLiteral("FrmInfo"), [&](QDialog *dialog) {
+            infoShown = true;
+            dialog->reject();
+        });
+        QVERIFY(Harness::ChooseMenu(window, Qt::Key_I));
+        QTRY_VERIFY_WITH_TIMEOUT(infoShown, LoadTimeout);
+        QCOMPARE(boxes.size(), WebPage::MaxDialogs);
+        QCOMPARE(texts.first(), QStringLiteral("Messaggio della pagina|avviso 1|OK"));
+    }
+
+    // confirm and prompt ask in Italian and answer what the user chose.
+    void dialogsAnswer_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("confirm OK") << "confirm('Procedere?')"
+                                    << "OK"
+                                    << "true";
+        QTest::newRow("confirm Annulla") << "confirm('Procedere?')"
+                                         << "Annulla"
+                                         << "false";
+        QTest::newRow("prompt OK") << "prompt('Nome?', 'Lia')"
+                                   << "OK"
+                                   << "Lia";
+        QTest::newRow("prompt Annulla") << "prompt('Nome?', 'Lia')"
+                                        << "Annulla"
+                                        << "null";
+    }
+
+    void dialogsAnswer()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, button);
+        QFETCH(QString, answer);
+        BrowserView view;
+        QStringList buttons;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !buttons.isEmpty())
+                return;
+            for (QPushButton *push : dialog->findChildren<QPushButton *>())
+                buttons << push->text().remove('&');
+            for (QPushButton *push : dialog->findChildren<QPushButton *>())
+                if (push->text().remove('&') == button)
+                    QTest::mouseClick(push, Qt::LeftButton);
+        });
+        poll.start(10);
+        Show(view, Page(QStringLiteral("ask.htm"),
+                        QStringLiteral("<html><body><script>setTimeout(() => document.title = "
+                                       "'= ' + %1, 0)</script></body></html>")
+                            .arg(call)));
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), "= " + answer, LoadTimeout);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Annulla", "OK"}));
+    }
+
+    // The right-click menu holds Italian items only, each of which does what it says.
+    void contextMenuOfAPage()
+    {
+        BrowserView view;
+        const QString first = Page(QStringLiteral("prima.htm"), FullPage("<p id=c>prima</p>"));
+        const QString second =
+            Page(QStringLiteral("seconda.htm"), FullPage("<p id=c>seconda pagina</p>"));
+        Show(view, first);
+        Show(view, second);
+        QCOMPARE(Texts(OpenMenu(view)),
+                 (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "&Seleziona tutto"}));
+        QVERIFY(!Item(view, "&Avanti")->isEnabled());
+
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        Choose(view, "&Indietro");
+        QVERIFY(loaded.wait(LoadTimeout));
+        QCOMPARE(view.url(), BrowserView::FileUrl(first));
+        OpenMenu(view);
+        QVERIFY(!Item(view, "&Indietro")->isEnabled());
+        Choose(view, "&Avanti");
+        QVERIFY(loaded.wait(LoadTimeout));
+        QCOMPARE(view.url(), BrowserView::FileUrl(second));
+
+        QVERIFY(Evaluate(view, "document.body.dataset.segno = 'vecchio'").isValid());
+        OpenMenu(view);
+        Choose(view, "&Ricarica");
+        QVERIFY(loaded.wait(LoadTimeout));
+        QCOMPARE(Evaluate(view, "document.body.dataset.segno || 'nuovo'").toString(), "nuovo");
+
+        OpenMenu(view);
+        Choose(view, "&Seleziona tutto");
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, "getSelection().toString().trim()").toString(),
+                                  "seconda pagina", LoadTimeout);
+        QCOMPARE(Texts(OpenMenu(view)), (QStringList{"&Copia", "-", "&Seleziona tutto"}));
+        QApplication::clipboard()->clear();
+        Choose(view, "&Copia");
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text().trimmed(), "seconda pagina",
+                                  LoadTimeout);
+    }
+
+    void contextMenuOfALink()
+    {
+        BrowserView view;
+        Show(view, Page(QStringLiteral("link.htm"), Link("meta.htm")));
+        QCOMPARE(Texts(OpenMenu(view)),
+                 (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "Copia &indirizzo link",
+                              "-", "&Seleziona tutto"}));
+        QApplication::clipboard()->clear();
+        Choose(view, "Copia &indirizzo link");
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(),
+                                  QUrl::fromLocalFile(m_dir->file("meta.htm")).toString(),
+                                  LoadTimeout);
+    }
+
+    void contextMenuOfAField()
+    {
+        BrowserView view;
+        Show(view, Page(QStringLiteral("campo.htm"), FullPage("<textarea id=c>testo</textarea>")));
+        QVERIFY(Evaluate(view, "document.getElementById('c').select(); true").toBool());
+        QCOMPARE(Texts(OpenMenu(view)),
+                 (QStringList{"&Annulla", "Ri&peti", "-", "&Taglia", "&Copia", "&Incolla", "-",
+                              "&Seleziona tutto"}));
+        const QString value = QStringLiteral("document.getElementById('c').value");
+        QApplication::clipboard()->clear();
+        Choose(view, "&Taglia");
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), "testo", LoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "", LoadTimeout);
+        OpenMenu(view);
+        Choose(view, "&Incolla");
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "testo", LoadTimeout);
+        OpenMenu(view);
+        QVERIFY(Item(view, "&Annulla")->isEnabled());
+        Choose(view, "&Annulla");
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "", LoadTimeout);
+        OpenMenu(view);
+        Choose(view, "Ri&peti");
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "testo", LoadTimeout);
+        OpenMenu(view);
+        Choose(view, "&Seleziona tutto");
+        OpenMenu(view);
+        Choose(view, "&Copia");
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), "testo", LoadTimeout);
+    }
+
+    // The engine's own texts and formats are Italian, and so are Qt's.
+    void engineSpeaksItalian_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("language") << "navigator.language"
+                                  << "it-IT";
+        QTest::newRow("form message")
+            << "(() => { const i = document.createElement('input'); i.required = true; "
+               "return i.validationMessage })()"
+            << "Compila questo campo.";
+        QTest::newRow("date") << "new Date(2026, 11, 22).toLocaleDateString()"
+                              << "22/12/2026";
+        QTest::newRow("month") << "new Date(2026, 11, 22).toLocaleDateString(undefined, "
+                                  "{month: 'long'})"
+                               << "dicembre";
+    }
+
+    void engineSpeaksItalian()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, expected);
+        BrowserView view;
+        Show(view, m_dir->file("meta.htm"));
+        QCOMPARE(Evaluate(view, script).toString(), expected);
+    }
+
+    void errorPageIsItalian()
+    {
+        BrowserView view;
+        view.resize(777, 537);
+        view.show();
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(m_dir->file("mancante.htm"));
+        QVERIFY(loaded.wait(LoadTimeout));
+        QVERIFY(!loaded.at(0).at(0).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Harness::PageText(&view).contains(QLatin1String("Impossibile accedere al file")),
+            LoadTimeout);
+    }
+
+    void qtSpeaksItalian()
+    {
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        const QStringList texts = Texts(menu.get());
+        QVERIFY2(texts.contains(QStringLiteral("&Copia\tCtrl+C")), qPrintable(texts.join(' ')));
+        QVERIFY(texts.contains(QStringLiteral("&Incolla\tCtrl+V")));
+        QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Annulla"));
+    }
+
+private:
+    // A right click in the middle of the view, as the user makes it.
+    QMenu *OpenMenu(BrowserView &view)
+    {
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, input->rect().center());
+        return QTest::qWaitFor([&] { return ShownMenu(view); }, LoadTimeout) ? ShownMenu(view)
+                                                                             : nullptr;
+    }
+
+    static QMenu *ShownMenu(BrowserView &view)
+    {
+        for (QMenu *menu : view.findChildren<QMenu *>(QStringLiteral("menupagina")))
+            if (menu->isVisible())
+                return menu;
+        return nullptr;
+    }
+
+    // The item of that text on the menu shown, or an item of no menu.
+    QAction *Item(BrowserView &view, const char *text)
+    {
+        QMenu *menu = ShownMenu(view);
+        const QList<QAction *> actions = menu ? menu->actions() : QList<QAction *>();
+        for (QAction *action : actions)
+            if (action->text() == QLatin1String(text))
+                return action;
+        static QAction missing(QStringLiteral("mancante"));
+        return &missing;
+    }
+
+    // Clicks the item on the menu shown, as the user does.
+    void Choose(BrowserView &view, const char *text)
+    {
+        QMenu *menu = ShownMenu(view);
+        QVERIFY2(menu, text);
+        QAction *action = Item(view, text);
+        QVERIFY2(menu->actions().contains(action), text);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(action).center());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+};
+
+LINDAVO_TEST_MAIN(TstWebPage)
+#include "tst_webpage.moc"
