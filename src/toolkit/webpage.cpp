@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -30,6 +31,12 @@ bool IsLocalContent(const QUrl &url)
     return schemes.contains(url.scheme());
 }
 
+const QString UnshownFilePage = QStringLiteral(
+    "<!DOCTYPE html><html lang=\"it\"><head><meta charset=\"utf-8\"><title>File non "
+    "mostrato</title></head><body style=\"font-family: sans-serif; margin: 2em\"><h1>Questo "
+    "file non può essere mostrato</h1><p id=\"nome\">%1</p><p>Il visualizzatore mostra pagine "
+    "web, testi e immagini; questo file (tipo %2) non è tra questi.</p></body></html>");
+
 QString DialogTitle()
 {
     return QStringLiteral("Messaggio della pagina");
@@ -42,6 +49,7 @@ WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
     // Left to the engine, a click on a link of another scheme starts the desktop's opener.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::OpenInPlace);
+    connect(profile(), &QWebEngineProfile::downloadRequested, this, &WebPage::RefuseDownload);
 }
 
 void WebPage::UserActed()
@@ -68,6 +76,8 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     }
     if (!IsLocalContent(url))
         return false;
+    if (isMainFrame)
+        m_shown = url;
     // A page the user opens starts with no dialogs shown.
     if (isMainFrame && type == NavigationTypeTyped)
         m_dialogs = 0;
@@ -89,6 +99,20 @@ void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
 QStringList WebPage::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
 {
     return {};
+}
+
+// The engine hands over as a download what it cannot show (a PDF, an archive, a program): it
+// is never saved. When it is the file the view went to, a page says why nothing is shown.
+void WebPage::RefuseDownload(QWebEngineDownloadRequest *download)
+{
+    if (download->page() != this)
+        return;
+    download->cancel();
+    if (download->url() != m_shown)
+        return;
+    const QString name = download->url().isLocalFile() ? download->url().toLocalFile()
+                                                       : download->url().toDisplayString();
+    setHtml(UnshownFilePage.arg(name.toHtmlEscaped(), download->mimeType().toHtmlEscaped()));
 }
 
 bool WebPage::MayShowDialog()

@@ -3,14 +3,15 @@
 #include <QElapsedTimer>
 #include <QWebEnginePage>
 
+class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWidget;
 
 // The page of the view: it shows local pages only. A link the user clicks to a web address is
 // handed to the desktop's browser; no other address reaches any program. A new window the user
-// asks for opens in this page; a script opens none. No file chooser, and a page's dialogs stop
-// after the first few.
+// asks for opens in this page; a script opens none. No file chooser, no download (a file the
+// engine cannot show gets a page that says so), and a page's dialogs stop after the first few.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -39,11 +40,13 @@ protected:
                           const QString &defaultValue, QString *result) override;
 
 private:
+    void RefuseDownload(QWebEngineDownloadRequest *download);
     void OpenInPlace(QWebEngineNewWindowRequest &request);
     bool UserJustActed() const;
     bool MayShowDialog();
 
     QWidget *m_view;
     QElapsedTimer m_sinceUserActed;
+    QUrl m_shown; // the address the main frame last went to
     int m_dialogs = 0;
 };

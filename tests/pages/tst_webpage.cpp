@@ -6,7 +6,9 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 
 #include <memory>
 #include <optional>
@@ -286,16 +289,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QList<QPointer<QMessageBox>> boxes;
         QStringList texts;
-        // The user presses Enter on the boxes as they come, up to ten of them.
-        auto closer = std::make_unique<QObject>();
+        // The user presses Enter on the boxes as they come, up to ten of them; any later box
+        // is counted and closed, so that the test ends.
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, closer.get(), [&] {
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || boxes.contains(box) || boxes.size() >= 10)
+            if (!box || boxes.contains(box))
                 return;
             boxes << box;
             texts << box->windowTitle() + '|' + box->text() + '|' + box->buttons().first()->text();
-            QTest::keyClick(box, Qt::Key_Return);
+            if (boxes.size() <= 10)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->reject();
         });
         poll.start(10);
         window.NomeFile = Page(QStringLiteral("alerts.htm"),
@@ -471,6 +477,44 @@ private slots:
         BrowserView view;
         Show(view, m_dir->file("meta.htm"));
         QCOMPARE(Evaluate(view, script).toString(), expected);
+    }
+
+    // A file the engine cannot show and would hand over as a download: the view says so, in
+    // a page of its own, and nothing is saved.
+    void unshownFileSaysSo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("pdf") << "documento.pdf"
+                             << QByteArray("%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\n%%EOF\n")
+                             << "application/pdf";
+        QTest::newRow("zip") << "archivio.zip" << QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x')
+                             << "application/zip";
+        QTest::newRow("binary") << "dati <b>.bin"
+                                << QByteArray("\x7f"
+                                              "ELF\x00\x01",
+                                              6)
+                                << "application/octet-stream";
+    }
+
+    void unshownFileSaysSo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, type);
+        BrowserView view;
+        Show(view, m_dir->file("meta.htm"));
+        const QString file = m_dir->write(name, content);
+        view.Navigate(file);
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("File non mostrato"), LoadTimeout);
+        QCOMPARE(Harness::PageText(&view),
+                 QStringLiteral("Questo file non può essere mostrato\n\n%1\n\nIl visualizzatore "
+                                "mostra pagine web, testi e immagini; questo file (tipo %2) non "
+                                "è tra questi.")
+                     .arg(file, type));
+        const QString downloads = view.page()->profile()->downloadPath();
+        QVERIFY(!QFileInfo::exists(QDir(downloads).filePath(name)));
     }
 
     void errorPageIsItalian()
