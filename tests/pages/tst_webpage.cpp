@@ -517,18 +517,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(downloads).filePath(name)));
     }
 
-    void errorPageIsItalian()
+    // The engine's own pages: the error page of a file that is not there, a folder's listing.
+    void enginePagesAreItalian_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("error page") << "mancante.htm"
+                                    << "Impossibile accedere al file";
+        QTest::newRow("folder listing") << "cartella/"
+                                        << "Indice di";
+    }
+
+    void enginePagesAreItalian()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        m_dir->folder(QStringLiteral("cartella"));
+        m_dir->write(QStringLiteral("cartella/dentro.txt"), "dentro");
         BrowserView view;
         view.resize(777, 537);
         view.show();
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.Navigate(m_dir->file("mancante.htm"));
+        view.load(QUrl::fromLocalFile(m_dir->file(name)));
         QVERIFY(loaded.wait(LoadTimeout));
-        QVERIFY(!loaded.at(0).at(0).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            Harness::PageText(&view).contains(QLatin1String("Impossibile accedere al file")),
-            LoadTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(Harness::PageText(&view).contains(expected),
+                                  qPrintable(Harness::PageText(&view)), LoadTimeout);
+    }
+
+    // A page that asks to stay when the user opens another one: the view leaves it.
+    void pageCannotHoldTheView()
+    {
+        Dialogs dialogs;
+        BrowserView view;
+        Show(view, Page(QStringLiteral("resta.htm"),
+                        FullPage("<p id=c>resta</p><script>onbeforeunload = e => { "
+                                 "e.preventDefault(); e.returnValue = 'resta' }</script>")));
+        // The engine asks a page only once the user has acted on it.
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        Show(view, m_dir->file("meta.htm"));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
+        QCOMPARE(dialogs.shown, QStringList());
     }
 
     void qtSpeaksItalian()
