@@ -71,7 +71,7 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 {
     if (IsWebAddress(url)) {
         if (isMainFrame && type == NavigationTypeLinkClicked && UserJustActed())
-            QDesktopServices::openUrl(url);
+            OpenInBrowser(url);
         return false;
     }
     if (!IsLocalContent(url))
@@ -84,13 +84,20 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     return true;
 }
 
+// One click opens one address, however many the page asks for.
+void WebPage::OpenInBrowser(const QUrl &url)
+{
+    m_sinceUserActed.invalidate();
+    QDesktopServices::openUrl(url);
+}
+
 void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
 {
     if (!request.isUserInitiated())
         return;
     const QUrl url = request.requestedUrl();
     if (IsWebAddress(url))
-        QDesktopServices::openUrl(url);
+        OpenInBrowser(url);
     else if (url.isLocalFile())
         load(url);
 }

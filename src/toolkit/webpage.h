@@ -42,6 +42,7 @@ protected:
 private:
     void RefuseDownload(QWebEngineDownloadRequest *download);
     void OpenInPlace(QWebEngineNewWindowRequest &request);
+    void OpenInBrowser(const QUrl &url);
     bool UserJustActed() const;
     bool MayShowDialog();
 

@@ -218,6 +218,22 @@ private slots:
         }
     }
 
+    // A click hands over one address, however many the page goes to after it.
+    void oneClickOneLaunch()
+    {
+        Launches launches;
+        QSignalSpy opened(&launches, &Launches::opened);
+        BrowserView view;
+        Show(view, Page(QStringLiteral("due.htm"),
+                        FullPage("<a id=c href=\"http://example.org/uno\" onclick=\"setTimeout(() "
+                                 "=> location.href = 'http://example.org/due', 100)\">uno</a>")));
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QVERIFY(opened.wait(LoadTimeout));
+        QVERIFY(!opened.wait(QuietMs));
+        QCOMPARE(launches.urls, QList<QUrl>{QUrl("http://example.org/uno")});
+    }
+
     // What a page's script does without a click opens nothing and launches nothing.
     void scriptsOpenNothing_data()
     {
