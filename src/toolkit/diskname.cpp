@@ -135,7 +135,7 @@ QString Shown(const QString &text)
             ++i;
             continue;
         }
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSurrogate())
+        if (c.isSurrogate())
             shown[i] = QChar(Mark);
     }
     return shown;

@@ -17,7 +17,7 @@ QString Text(QByteArrayView bytes);
 // disk holds: a NUL, or a lone surrogate that stands for no byte.
 std::optional<QByteArray> Bytes(const QString &text);
 
-// The name as the lists show it: each byte that is not UTF-8, and each control character, as
+// The name as the lists show it: each byte that is not UTF-8 (and any other lone surrogate) as
 // the replacement mark U+FFFD. A name with nothing to mark comes back as it is.
 QString Shown(const QString &text);
 
