@@ -26,7 +26,7 @@ QUrl BrowserView::FileUrl(const QString &fileName)
         if (c != '/' || !single.endsWith('/'))
             single.append(c);
     }
-    return QUrl::fromEncoded("file://" + single.toPercentEncoding("/!$&'()*+,;=:@"),
+    return QUrl::fromEncoded("file://" + single.toPercentEncoding("/!$&'()*+,;=:@[]"),
                              QUrl::StrictMode);
 #endif
 }

@@ -7,6 +7,7 @@
 #include "testmain.h"
 #include "toolkit/browserview.h"
 #include "toolkit/dirlist.h"
+#include "toolkit/diskname.h"
 #include "toolkit/filelist.h"
 #include "toolkit/namemodel.h"
 
@@ -140,6 +141,40 @@ private slots:
 
     // QTemporaryDir cannot remove names that are not UTF-8.
     void cleanupTestCase() { std::filesystem::remove_all(m_folder); }
+
+    // The address handed to the view is the file's own path, its bytes percent-encoded; for a
+    // name that is text it is the address Qt makes of that path.
+    void fileUrl_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("url");
+        const QByteArray here = "file://" + QFile::encodeName(m_dir.path());
+        QTest::newRow("Latin-1 byte")
+            << "/x/caf" + Byte(0xE9) + ".htm" << QByteArray("file:///x/caf%E9.htm");
+        QTest::newRow("U+FFFD itself")
+            << QStringLiteral("/x/caf\uFFFD.htm") << QByteArray("file:///x/caf%EF%BF%BD.htm");
+        QTest::newRow(": first, relative") << QStringLiteral(":due.htm") << here + "/:due.htm";
+        QTest::newRow("resource, relative")
+            << QStringLiteral(":/icons/lindavo.png") << here + "/:/icons/lindavo.png";
+        QTest::newRow("scheme-like, relative")
+            << QStringLiteral("qrc:/a.htm") << here + "/qrc:/a.htm";
+        QTest::newRow("two slashes first")
+            << QStringLiteral("//host/a.htm") << QByteArray("file:///host/a.htm");
+        QTest::newRow("delimiters") << QStringLiteral("/x/a#b?c%d e[f].htm")
+                                    << QByteArray("file:///x/a%23b%3Fc%25d%20e[f].htm");
+    }
+
+    void fileUrl()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, url);
+        CurrentFolder current(m_dir.path());
+        const QUrl made = BrowserView::FileUrl(name);
+        QCOMPARE(made.toEncoded(), url);
+        if (DiskName::Bytes(name) == name.toUtf8() && name.startsWith(QLatin1Char('/')) &&
+            !name.startsWith(QLatin1String("//")))
+            QCOMPARE(made, QUrl::fromLocalFile(name));
+    }
 
     void opens_data()
     {

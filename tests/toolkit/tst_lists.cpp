@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "toolkit/dirlist.h"
+#include "toolkit/diskname.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
@@ -124,6 +125,60 @@ private slots:
         QFETCH(QString, root);
         const QStringList roots = {QStringLiteral("/"), QStringLiteral("/media/u/USB")};
         QCOMPARE(Drives::RootOf(path, roots), root);
+    }
+
+    // Every name has its own text, which gives back its very bytes; only the bytes that are
+    // not part of valid UTF-8 become escapes, and the shown form marks each of them.
+    void diskNames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const auto escape = [](uchar byte) { return QString(QChar(char16_t(0xDC00 + byte))); };
+        const QString mark = QStringLiteral("\uFFFD");
+        QTest::newRow("ASCII") << QByteArray("a b.htm") << "a b.htm"
+                               << "a b.htm";
+        QTest::newRow("UTF-8 letters")
+            << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80")
+            << QStringLiteral("café € \U0001F600") << QStringLiteral("café € \U0001F600");
+        QTest::newRow("U+FFFD itself") << QByteArray("\xef\xbf\xbd") << mark << mark;
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9") << "caf" + escape(0xE9) << "caf" + mark;
+        QTest::newRow("cut at the end")
+            << QByteArray("a\xe2\x82") << "a" + escape(0xE2) + escape(0x82) << "a" + mark + mark;
+        QTest::newRow("continuation alone")
+            << QByteArray("\x80x") << escape(0x80) + "x" << mark + "x";
+        QTest::newRow("overlong slash")
+            << QByteArray("\xc0\xaf") << escape(0xC0) + escape(0xAF) << mark + mark;
+        QTest::newRow("overlong three")
+            << QByteArray("\xe0\x80\xaf") << escape(0xE0) + escape(0x80) + escape(0xAF)
+            << mark + mark + mark;
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xed\xa0\x80") << escape(0xED) + escape(0xA0) + escape(0x80)
+            << mark + mark + mark;
+        QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80")
+                                        << escape(0xF4) + escape(0x90) + escape(0x80) + escape(0x80)
+                                        << mark + mark + mark + mark;
+        QTest::newRow("letter after a stray byte")
+            << QByteArray("\xff\xc3\xa9") << escape(0xFF) + QStringLiteral("é")
+            << mark + QStringLiteral("é");
+    }
+
+    void diskNames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(DiskName::Text(bytes), text);
+        QCOMPARE(DiskName::Bytes(text), std::optional<QByteArray>(bytes));
+        QCOMPARE(DiskName::Shown(text), shown);
+    }
+
+    // Texts that no name on the disk gives.
+    void textsOfNoName()
+    {
+        for (const QString &text :
+             {QString(QChar(0xD800)) + "x", QString(QChar(0xDC41)), QStringLiteral("a") + QChar(0)})
+            QCOMPARE(DiskName::Bytes(text), std::nullopt);
     }
 
     void matches_data()
