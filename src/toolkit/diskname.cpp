@@ -1,8 +1,8 @@
 #include "toolkit/diskname.h"
 
+#ifdef Q_OS_WIN
 #include <QDir>
-
-#ifndef Q_OS_WIN
+#else
 #include <cerrno>
 #include <unistd.h>
 #endif

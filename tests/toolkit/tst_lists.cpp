@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QStringListModel>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
