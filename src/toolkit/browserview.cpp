@@ -19,7 +19,7 @@ QUrl BrowserView::FileUrl(const QString &fileName)
     return QUrl::fromLocalFile(DiskName::Absolute(fileName));
 #else
     const std::optional<QByteArray> path = DiskName::Bytes(DiskName::Absolute(fileName));
-    if (!path)
+    if (!path || path->isEmpty())
         return QUrl();
     QByteArray single;
     for (const char c : *path) {

@@ -172,6 +172,8 @@ QString Absolute(const QString &path)
     if (path.startsWith(QLatin1Char('/')))
         return path;
     const QString folder = CurrentFolder();
+    if (folder.isEmpty())
+        return QString();
     return folder.endsWith(QLatin1Char('/')) ? folder + path : folder + QLatin1Char('/') + path;
 }
 #endif

@@ -25,8 +25,8 @@ QString Shown(const QString &text);
 QString CurrentFolder();
 
 // The absolute form of a path on the disk: a path that does not begin with "/" is joined to
-// the current folder, whatever its first character. Nothing else is made of it: no resource
-// prefix, no scheme.
+// the current folder, whatever its first character, and is empty when that folder cannot be
+// named. Nothing else is made of it: no resource prefix, no scheme.
 QString Absolute(const QString &path);
 
 } // namespace DiskName
