@@ -27,15 +27,9 @@ CONVERT = "/usr/bin/convert"
 TWIPS = 15  # twips per pixel
 
 
-def centre_twips(left, top, width, height):
-    """The middle of a control placed in twips, in pixels from its window's client area."""
-    return (left + width // 2) // TWIPS, (top + height // 2) // TWIPS
-
-
-# Places on the program's windows, in pixels from the client area's top-left corner.
-NAME_BOX = centre_twips(120, 360, 2775, 285)  # txtnomefile on frmfiles
-FIRST_FILE = ((120 + 2775 // 2) // TWIPS, 720 // TWIPS + 10)  # the first row of filfile
-COMMAND_ESCI = centre_twips(6480, 3120, 615, 375)  # CommandEsci on FrmInfo
+# Where a click picks the first file of the file dialog's file list filfile (left 120, top 720,
+# 2775 twips wide), in pixels from the dialog's client area.
+FIRST_FILE = ((120 + 2775 // 2) // TWIPS, 720 // TWIPS + 10)
 
 
 class Failure(Exception):
@@ -320,8 +314,9 @@ class Session:
         return found.group(1) if found else None
 
     def input_focus(self):
-        """The window that holds the X input focus (read only)."""
-        return int(self.xdotool("getwindowfocus").strip())
+        """The window that holds the X input focus (read only), None when no window does."""
+        found = self.xdotool("getwindowfocus", check=False).strip()
+        return int(found) if found.isdigit() else None
 
     def frame(self, window):
         """(x, y, width, height) of the whole window on the screen: the client area with the
