@@ -3,6 +3,7 @@
 own, with openbox on it or with no window manager at all.
 
     tst_e2e.py --binary PATH/lindavo --artefacts DIR [--no-window-manager]
+               [--screen WxHxD] [--scale N]
 
 Only X input reaches the program (xdotool through XTest, to whichever window holds the X input
 focus); no window is ever focused, activated or moved from here. What the program shows is read
@@ -114,10 +115,13 @@ class EndToEnd:
         """None when the page's colour fills the view's place and stops at its edges."""
         self.shot = self.s.screenshot()
         left, top, width, height = self.s.main_view_rect(self.main)
+        # A scaled view may reach past the screen: what the screen shows of it.
+        right = min(left + width, self.shot.width + 1)
+        bottom = min(top + height, self.shot.height + 1)
         inside = [
             (x, y)
-            for x in list(range(left + 1, left + width - 1, 16)) + [left + width - 2]
-            for y in list(range(top + 1, top + height - 1, 16)) + [top + height - 2]
+            for x in list(range(left + 1, right - 1, 16)) + [right - 2]
+            for y in list(range(top + 1, bottom - 1, 16)) + [bottom - 2]
         ]
         for x, y in inside:
             seen = self.shot.pixel(x, y)
@@ -130,7 +134,8 @@ class EndToEnd:
             (left + 100, top + height + 3),
         ]
         for x, y in outside:
-            if colour_close(self.shot.pixel(x, y), colour):
+            if x < self.shot.width and y < self.shot.height and \
+                    colour_close(self.shot.pixel(x, y), colour):
                 return f"the page's colour outside the view at ({x}, {y})"
         return None
 
@@ -239,6 +244,8 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--no-window-manager", action="store_true")
+    parser.add_argument("--screen", default="1280x1024x24")
+    parser.add_argument("--scale", type=int, default=1, help="the program's QT_SCALE_FACTOR")
     args = parser.parse_args()
     os.makedirs(args.artefacts, exist_ok=True)
     for old in ("e2e-failure.png", "lindavo.log", "xvfb.log", "openbox.log"):
@@ -250,10 +257,11 @@ def main():
     session = None
     test = None
     try:
-        with Desktop(args.artefacts, window_manager) as desktop:
-            print(f"== X server on {desktop.display}, "
+        with Desktop(args.artefacts, window_manager, args.screen) as desktop:
+            print(f"== X server on {desktop.display}, {args.screen}, scale {args.scale}, "
                   f"{'openbox' if window_manager else 'no window manager'}", flush=True)
-            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
+            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"),
+                              args.scale)
             try:
                 session.start(os.path.abspath(args.binary), work)
                 main_window = session.wait_main_window(START_TIMEOUT)

@@ -221,9 +221,13 @@ def colour_close(a, b, tolerance=3):
 class Session:
     """X input and window queries on one display, and the viewer started on it."""
 
-    def __init__(self, display, app_log_path):
+    def __init__(self, display, app_log_path, scale=1):
+        """scale: the program's QT_SCALE_FACTOR, device pixels per logical pixel."""
         self.env = dict(os.environ, DISPLAY=display)
         self.env.pop("QT_QPA_PLATFORM", None)  # the real program on the real X server
+        if scale != 1:
+            self.env["QT_SCALE_FACTOR"] = str(scale)
+        self.scale = scale
         self.app_log_path = app_log_path
         self.app = None
 
@@ -432,16 +436,18 @@ class Session:
         self.key(letter)
 
     def main_view_rect(self, main):
-        """Where the view WB1 stands on the screen: 8 px from the left, under the menu bar. The
-        menu bar's height is what the window's nominal size, as it gave it to the window manager
-        (WM_NORMAL_HINTS), holds beyond the nominal client area."""
+        """Where the view WB1 stands on the screen, in device pixels: 8 px from the left, under
+        the menu bar. The menu bar's height is what the window's nominal size, as it gave it to
+        the window manager (WM_NORMAL_HINTS), holds beyond the nominal client area."""
         x, y, _, _ = self.geometry(main)
         hints = self.run("xprop", "-id", str(main), "WM_NORMAL_HINTS")
         nominal = re.search(r"specified size: (\d+) by (\d+)", hints)
         if not nominal:
             raise Failure(f"the main window gives no size in WM_NORMAL_HINTS: {hints}")
-        menubar = int(nominal.group(2)) - 8160 // TWIPS
-        return x + 120 // TWIPS, y + menubar, 11655 // TWIPS, 8055 // TWIPS
+        menubar = int(nominal.group(2)) - round(8160 // TWIPS * self.scale)
+        left, width, height = (round(v // TWIPS * self.scale) for v in (120, 11655, 8055))
+        return x + left, y + menubar, width, height
+
 
 def main():
     parser = argparse.ArgumentParser(description="Runs a command on an X server of its own.")
