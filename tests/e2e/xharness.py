@@ -297,9 +297,6 @@ class Session:
         """A property's value as xprop shows it after the "=", or None when it is not set."""
         return self._value(self.run("xprop", "-id", str(window), name, check=False))
 
-    def root_prop(self, name):
-        return self._value(self.run("xprop", "-root", name, check=False))
-
     @staticmethod
     def _value(line):
         head, equals, value = line.strip().partition("=")
