@@ -1,4 +1,4 @@
-#include "testmain.h"
+#include <QTest>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -115,5 +115,6 @@ private:
     QString m_visto;
 };
 
-LINDAVO_TEST_MAIN(TstFrmPrincipaleX11)
+// Only other programs are started and read: no widgets, no web engine here.
+QTEST_GUILESS_MAIN(TstFrmPrincipaleX11)
 #include "tst_frmprincipalex11.moc"
