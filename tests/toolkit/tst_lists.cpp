@@ -377,6 +377,13 @@ private slots:
         list.setPath(m_drive.filePath(QStringLiteral("a")));
         QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b"}));
         QCOMPARE(changes.count(), 4);
+
+        // A relative path is a folder of the current one, whatever its first character.
+        const QString colon = m_drive.filePath(QStringLiteral("a/:punti"));
+        QVERIFY(QDir().mkpath(colon));
+        const auto removeColon = qScopeGuard([&] { QDir().rmdir(colon); });
+        list.setPath(QStringLiteral(":punti"));
+        QCOMPARE(list.Path(), colon);
     }
 
     // Both lists start on the same drive root when the current folder has gone.
