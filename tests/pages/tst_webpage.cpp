@@ -624,8 +624,9 @@ private:
         QVERIFY2(menu, text);
         QAction *action = Item(view, text);
         QVERIFY2(menu->actions().contains(action), text);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                          menu->actionGeometry(action).center());
+        const QPoint item = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, item);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, item);
         QTRY_VERIFY(!menu->isVisible());
     }
 };
