@@ -202,13 +202,13 @@ private slots:
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers),
                           input->rect().center());
-        QVERIFY(title.wait(LoadTimeout) || !title.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), LoadTimeout);
         if (showsTarget) {
             QTRY_COMPARE_WITH_TIMEOUT(view.url().fileName(), QStringLiteral("meta.htm"),
                                       LoadTimeout);
             QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
         } else if (!launched.isEmpty()) {
-            QVERIFY(opened.wait(LoadTimeout));
+            QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), LoadTimeout);
         }
         QVERIFY(!opened.wait(QuietMs));
         QCOMPARE(launches.urls, launched.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(launched)});
@@ -229,7 +229,7 @@ private slots:
                                  "=> location.href = 'http://example.org/due', 100)\">uno</a>")));
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        QVERIFY(opened.wait(LoadTimeout));
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), LoadTimeout);
         QVERIFY(!opened.wait(QuietMs));
         QCOMPARE(launches.urls, QList<QUrl>{QUrl("http://example.org/uno")});
     }
@@ -397,21 +397,22 @@ private slots:
                  (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "&Seleziona tutto"}));
         QVERIFY(!Item(view, "&Avanti")->isEnabled());
 
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         Choose(view, "&Indietro");
-        QVERIFY(loaded.wait(LoadTimeout));
-        QCOMPARE(view.url(), BrowserView::FileUrl(first));
+        QTRY_COMPARE_WITH_TIMEOUT(view.url(), BrowserView::FileUrl(first), LoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("prima"), LoadTimeout);
         OpenMenu(view);
         QVERIFY(!Item(view, "&Indietro")->isEnabled());
         Choose(view, "&Avanti");
-        QVERIFY(loaded.wait(LoadTimeout));
-        QCOMPARE(view.url(), BrowserView::FileUrl(second));
+        QTRY_COMPARE_WITH_TIMEOUT(view.url(), BrowserView::FileUrl(second), LoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("seconda pagina"),
+                                  LoadTimeout);
 
         QVERIFY(Evaluate(view, "document.body.dataset.segno = 'vecchio'").isValid());
         OpenMenu(view);
         Choose(view, "&Ricarica");
-        QVERIFY(loaded.wait(LoadTimeout));
-        QCOMPARE(Evaluate(view, "document.body.dataset.segno || 'nuovo'").toString(), "nuovo");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Evaluate(view, "document.body.dataset.segno || 'nuovo'").toString(), "nuovo",
+            LoadTimeout);
 
         OpenMenu(view);
         Choose(view, "&Seleziona tutto");
