@@ -23,8 +23,8 @@ public:
     // The view calls this on every key or mouse button the user presses in the page.
     void UserActed();
 
-    // The texts and languages the engine gives its pages; call once on the profile, before
-    // its first page loads.
+    // Pages are told that the user reads Italian (navigator.language, Accept-Language); call
+    // once on the profile, before its first page loads.
     static void SpeakItalian(QWebEngineProfile *profile);
 
     // Page dialogs shown between two pages the user opens; later ones are not shown.
