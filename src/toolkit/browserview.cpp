@@ -7,7 +7,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
-#include <QWebEngineHistory>
 
 // The view's page is made on the default profile, which the program configures at start.
 BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_page(new WebPage(this))
@@ -95,9 +94,11 @@ void BrowserView::contextMenuEvent(QContextMenuEvent *event)
     } else if (!request->selectedText().isEmpty()) {
         AddAction(menu, QStringLiteral("&Copia"), QWebEnginePage::Copy);
     } else {
-        AddAction(menu, QStringLiteral("&Indietro"), QWebEnginePage::Back, history()->canGoBack());
+        // As the engine judges it: it skips pages that the user never acted on.
+        AddAction(menu, QStringLiteral("&Indietro"), QWebEnginePage::Back,
+                  m_page->action(QWebEnginePage::Back)->isEnabled());
         AddAction(menu, QStringLiteral("&Avanti"), QWebEnginePage::Forward,
-                  history()->canGoForward());
+                  m_page->action(QWebEnginePage::Forward)->isEnabled());
         AddAction(menu, QStringLiteral("&Ricarica"), QWebEnginePage::Reload);
     }
     if (request->linkUrl().isValid()) {

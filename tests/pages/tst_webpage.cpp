@@ -388,11 +388,15 @@ private slots:
     void contextMenuOfAPage()
     {
         BrowserView view;
-        const QString first = Page(QStringLiteral("prima.htm"), FullPage("<p id=c>prima</p>"));
         const QString second =
             Page(QStringLiteral("seconda.htm"), FullPage("<p id=c>seconda pagina</p>"));
+        const QString first =
+            Page(QStringLiteral("prima.htm"), FullPage("<a id=c href=\"seconda.htm\">prima</a>"));
         Show(view, first);
-        Show(view, second);
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("seconda pagina"),
+                                  LoadTimeout);
         QCOMPARE(Texts(OpenMenu(view)),
                  (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "&Seleziona tutto"}));
         QVERIFY(!Item(view, "&Avanti")->isEnabled());
