@@ -45,7 +45,7 @@ private:
                 break;
             case Gesto::Picked: {
                 auto *lista = dialogo->findChild<FileList *>(QStringLiteral("filfile"));
-                ClickRow(lista, RowOf(lista, nome));
+                ClickRow(lista, nome);
                 QTest::keyClick(lista, Qt::Key_Return);
                 break;
             }
@@ -68,10 +68,8 @@ private:
     // Waits for the navigation that the last command started and returns the page's text.
     QString Pagina(QSignalSpy &caricate)
     {
-        if (!QTest::qWaitFor([&] { return caricate.count() > 0; }, 20000))
-            return QStringLiteral("<no load>");
-        if (!caricate.takeFirst().at(0).toBool())
-            return QStringLiteral("<load failed>");
+        if (!WaitForLoad(caricate))
+            return QStringLiteral("<no page loaded>");
         return PageText(m_principale->WB1());
     }
 
@@ -92,7 +90,7 @@ private slots:
         m_corrente = std::make_unique<CurrentFolder>(m_cartella->path());
         m_principale = std::make_unique<FrmPrincipale>();
         m_principale->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_principale.get()));
+        QVERIFY(WaitExposed(m_principale.get()));
         m_avvisi = std::make_unique<WarningCatcher>();
     }
 
@@ -143,8 +141,10 @@ private slots:
         Apri(Gesto(gesto));
         QCOMPARE(m_avvisi->texts(), QStringList{Avvisi::FileNonTrovato()});
         QVERIFY(m_principale->NomeFile.isEmpty());
-        QTest::qWait(200);
-        QCOMPARE(partite.count(), 0);
+        // A page of our own loads after the command: had the command asked for one, its start
+        // would come first.
+        QVERIFY(LoadSync(m_principale->WB1(), m_cartella->file(QStringLiteral("uno.htm"))));
+        QCOMPARE(partite.count(), 1);
     }
 
     // After a page was shown, a cancelled dialog leaves NomeFile, and the view is told to
@@ -160,7 +160,7 @@ private slots:
         Apri(Gesto::Esc);
         QCOMPARE(m_principale->NomeFile, nome);
         QVERIFY(m_avvisi->boxes.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(partite.count(), 1, 20000);
+        QVERIFY(WaitForSignals(partite));
         QCOMPARE(Pagina(caricate), QStringLiteral("pagina uno"));
     }
 
@@ -187,10 +187,11 @@ private slots:
         QCOMPARE(m_avvisi->texts(), QStringList{Avvisi::FileNonTrovato()});
         QCOMPARE(m_avvisi->boxes.first().title, QStringLiteral("Errore"));
         QCOMPARE(m_principale->NomeFile, nome);
-        QTest::qWait(200);
+        // The page answers from its renderer after the command: a navigation asked for would
+        // have started by then.
+        QCOMPARE(PageText(m_principale->WB1()), QStringLiteral("pagina uno"));
         QCOMPARE(partite.count(), 0);
         QCOMPARE(m_principale->WB1()->url(), mostrata);
-        QCOMPARE(PageText(m_principale->WB1()), QStringLiteral("pagina uno"));
     }
 
     // Each opening builds the dialog anew and navigates again, even to the same file.
