@@ -62,7 +62,8 @@ private:
         QVERIFY(ChooseMenu(*m_principale, Qt::Key_A));
         QVERIFY(fatto);
         QVERIFY(!step.timedOut());
-        QCOMPARE(m_principale->Com, QStringLiteral("frmprincipale"));
+        // Tools read the coordination fields by their names, as properties.
+        QCOMPARE(m_principale->property("Com").toString(), QStringLiteral("frmprincipale"));
     }
 
     // Waits for the navigation that the last command started and returns the page's text.
@@ -123,6 +124,8 @@ private slots:
         QSignalSpy caricate(m_principale->WB1(), &QWebEngineView::loadFinished);
         Apri(Gesto(gesto), nome);
         QVERIFY(m_avvisi->boxes.isEmpty());
+        QCOMPARE(m_principale->property("NomeFile").toString(),
+                 Gesto(gesto) == Gesto::Picked ? m_cartella->file(nome) : nome);
         QCOMPARE(Pagina(caricate), testo);
         QCOMPARE(m_principale->WB1()->url(), BrowserView::FileUrl(m_cartella->file(nome)));
     }
@@ -141,10 +144,9 @@ private slots:
         Apri(Gesto(gesto));
         QCOMPARE(m_avvisi->texts(), QStringList{Avvisi::FileNonTrovato()});
         QVERIFY(m_principale->NomeFile.isEmpty());
-        // A page of our own loads after the command: had the command asked for one, its start
-        // would come first.
-        QVERIFY(LoadSync(m_principale->WB1(), m_cartella->file(QStringLiteral("uno.htm"))));
-        QCOMPARE(partite.count(), 1);
+        // The empty page answers from its renderer: a navigation asked for would have started.
+        QCOMPARE(PageText(m_principale->WB1()), QString(""));
+        QCOMPARE(partite.count(), 0);
     }
 
     // After a page was shown, a cancelled dialog leaves NomeFile, and the view is told to
