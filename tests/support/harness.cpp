@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -330,6 +331,17 @@ bool PickFromList(QComboBox *box, const QString &text)
 Fixture::Fixture()
 {
     m_dir.setAutoRemove(true);
+}
+
+Fixture::Fixture(const QString &base) : m_dir(base + QStringLiteral("/lindavo-XXXXXX"))
+{
+    m_dir.setAutoRemove(true);
+}
+
+QString FastScratchFolder()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
 
 QString Fixture::file(const QString &name) const

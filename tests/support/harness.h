@@ -164,6 +164,8 @@ class Fixture
 {
 public:
     Fixture();
+    // In the folder `base`, for instance a memory file system for a fixture of many files.
+    explicit Fixture(const QString &base);
     QString path() const { return m_dir.path(); }
     QString file(const QString &name) const;
     QString page(const QString &name, const QString &marker) const;
@@ -173,6 +175,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A memory file system's folder when the machine has one (/dev/shm), else the temporary folder:
+// for fixtures of many thousand files that a test lists, where the disk is not the point.
+QString FastScratchFolder();
 
 // Makes the process's current folder `path` for its lifetime: the dialog's lists start there.
 class CurrentFolder
