@@ -286,9 +286,9 @@ static QPoint CentreOfRow(QAbstractItemView *view, int row)
     return view->visualRect(index).center();
 }
 
-void ClickRow(QAbstractItemView *view, int row)
+void ClickRow(QAbstractItemView *view, int row, Qt::KeyboardModifiers modifiers)
 {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOfRow(view, row));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, CentreOfRow(view, row));
 }
 
 void ClickRow(QAbstractItemView *view, const QString &text)

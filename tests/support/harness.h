@@ -151,7 +151,7 @@ struct DialogControls
 QStringList Rows(const QAbstractItemView *view);
 QStringList Items(const QComboBox *box);
 int RowOf(const QAbstractItemView *view, const QString &text);
-void ClickRow(QAbstractItemView *view, int row);
+void ClickRow(QAbstractItemView *view, int row, Qt::KeyboardModifiers modifiers = {});
 void ClickRow(QAbstractItemView *view, const QString &text);
 void DoubleClickRow(QAbstractItemView *view, int row);
 void DoubleClickRow(QAbstractItemView *view, const QString &text);
