@@ -4,6 +4,7 @@
 #include "testmain.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -107,6 +108,19 @@ private slots:
         QVERIFY(txtabout);
         QCOMPARE(txtabout->toPlainText(), righe.join(QLatin1Char('\n')));
         QCOMPARE(txtabout->document()->blockCount(), 8);
+    }
+
+    // The sources' LICENSE, which the package's copyright file is made from, says what the
+    // window says: one paragraph per line of the agreement, wrapped.
+    void licenceFileHoldsTheAgreement()
+    {
+        QFile licenza(QStringLiteral(LINDAVO_LICENSE_FILE));
+        QVERIFY2(licenza.open(QIODevice::ReadOnly), LINDAVO_LICENSE_FILE);
+        QStringList paragrafi =
+            QString::fromUtf8(licenza.readAll()).trimmed().split(QStringLiteral("\n\n"));
+        for (QString &paragrafo : paragrafi)
+            paragrafo.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QCOMPARE(paragrafi.join(QStringLiteral("\r\n")), FrmInfo::TestoContratto());
     }
 
     void contrattoRebuildsTheText()
