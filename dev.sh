@@ -2,7 +2,8 @@
 # Set-up, build and run for Lindavo on Debian 12.
 #   ./dev.sh run    install what is missing, build, start the viewer
 #   ./dev.sh test   install what is missing, build, run the whole test suite
-#   ./dev.sh package   install what is missing, build, make build/lindavo_<version>_<arch>.deb
+#   ./dev.sh package   install what is missing, build, make build/lindavo_<version>-<revision>_<arch>.deb
+#                  (LINDAVO_MAINTAINER="Name <address>" names its maintainer)
 #   ./dev.sh sanitize  the same as test, built with AddressSanitizer and UBSan into build-asan
 #   ./dev.sh bench [--quick] --out FILE   build optimised into build-release, print every
 #                  speed and memory figure against its goal, write them as JSON lines to FILE
