@@ -1,21 +1,19 @@
-#include "harness.h"
 #include "testmain.h"
 #include "toolkit/dirlist.h"
+#include "toolkit/diskname.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
+#include "toolkit/folderscan.h"
 #include "toolkit/toolkiterror.h"
 
 #include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QStringListModel>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <unistd.h>
-
-using namespace Harness;
 
 namespace {
 
@@ -24,6 +22,32 @@ void Crea(const QString &name, const QByteArray &content = "x")
     QFile file(name);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
     file.write(content);
+}
+
+QStringList Righe(const QAbstractItemView &view)
+{
+    QStringList rows;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        rows.append(view.model()->index(row, 0).data().toString());
+    return rows;
+}
+
+int Riga(const QAbstractItemView &view, const QString &text)
+{
+    return int(Righe(view).indexOf(text));
+}
+
+QPoint Centro(const QAbstractItemView &view, int row)
+{
+    return view.visualRect(view.model()->index(row, 0)).center();
+}
+
+// What a real double click delivers: press, release, double click, release.
+void DoppioClic(QWidget *widget, const QPoint &pos)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
 } // namespace
@@ -102,6 +126,60 @@ private slots:
         QCOMPARE(Drives::RootOf(path, roots), root);
     }
 
+    // Every name has its own text, which gives back its very bytes; only the bytes that are
+    // not part of valid UTF-8 become escapes, and the shown form marks each of them.
+    void diskNames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const auto escape = [](uchar byte) { return QString(QChar(char16_t(0xDC00 + byte))); };
+        const QString mark = QStringLiteral("\uFFFD");
+        QTest::newRow("ASCII") << QByteArray("a b.htm") << "a b.htm"
+                               << "a b.htm";
+        QTest::newRow("UTF-8 letters")
+            << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80")
+            << QStringLiteral("café € \U0001F600") << QStringLiteral("café € \U0001F600");
+        QTest::newRow("U+FFFD itself") << QByteArray("\xef\xbf\xbd") << mark << mark;
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9") << "caf" + escape(0xE9) << "caf" + mark;
+        QTest::newRow("cut at the end")
+            << QByteArray("a\xe2\x82") << "a" + escape(0xE2) + escape(0x82) << "a" + mark + mark;
+        QTest::newRow("continuation alone")
+            << QByteArray("\x80x") << escape(0x80) + "x" << mark + "x";
+        QTest::newRow("overlong slash")
+            << QByteArray("\xc0\xaf") << escape(0xC0) + escape(0xAF) << mark + mark;
+        QTest::newRow("overlong three")
+            << QByteArray("\xe0\x80\xaf") << escape(0xE0) + escape(0x80) + escape(0xAF)
+            << mark + mark + mark;
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xed\xa0\x80") << escape(0xED) + escape(0xA0) + escape(0x80)
+            << mark + mark + mark;
+        QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80")
+                                        << escape(0xF4) + escape(0x90) + escape(0x80) + escape(0x80)
+                                        << mark + mark + mark + mark;
+        QTest::newRow("letter after a stray byte")
+            << QByteArray("\xff\xc3\xa9") << escape(0xFF) + QStringLiteral("é")
+            << mark + QStringLiteral("é");
+    }
+
+    void diskNames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(DiskName::Text(bytes), text);
+        QCOMPARE(DiskName::Bytes(text), std::optional<QByteArray>(bytes));
+        QCOMPARE(DiskName::Shown(text), shown);
+    }
+
+    // Texts that no name on the disk gives.
+    void textsOfNoName()
+    {
+        for (const QString &text :
+             {QString(QChar(0xD800)) + "x", QString(QChar(0xDC41)), QStringLiteral("a") + QChar(0)})
+            QCOMPARE(DiskName::Bytes(text), std::nullopt);
+    }
+
     void matches_data()
     {
         QTest::addColumn<QString>("name");
@@ -148,13 +226,13 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.htm")), dir.filePath("l.htm")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("manca")), dir.filePath("rotto.htm")));
 
-        FileList list;
+        FileList list(FolderScan::ReadStart());
         list.setPath(dir.path());
         list.setPattern(QStringLiteral("*.htm"));
         QCOMPARE(list.Path(), dir.path());
-        QCOMPARE(Rows(&list), QStringList({"A.htm", "b.htm", "c.HTM", "l.htm"}));
+        QCOMPARE(Righe(list), QStringList({"A.htm", "b.htm", "c.HTM", "l.htm"}));
         list.setPattern(QStringLiteral("*"));
-        QCOMPARE(Rows(&list), QStringList({"A.htm", "b.htm", "c.HTM", "d.html", "e.txt", "l.htm"}));
+        QCOMPARE(Righe(list), QStringList({"A.htm", "b.htm", "c.HTM", "d.html", "e.txt", "l.htm"}));
 
         // An unreadable folder: the error, and the list as it was.
         try {
@@ -165,7 +243,7 @@ private slots:
             QVERIFY(!error.description().isEmpty());
         }
         QCOMPARE(list.Path(), dir.path());
-        QCOMPARE(Rows(&list).size(), 6);
+        QCOMPARE(Righe(list).size(), 6);
     }
 
     // Names that are not plain ASCII are matched on their letters, case folded; bytes that
@@ -183,14 +261,14 @@ private slots:
         // QTemporaryDir cannot remove a name that is not UTF-8.
         const auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
 
-        FileList list;
+        FileList list(FolderScan::ReadStart());
         list.setPath(dir.path());
         list.setPattern(QStringLiteral("àb?.*"));
-        QCOMPARE(Rows(&list), QStringList({"ÀBC.HTM", "àbd.htm"}));
+        QCOMPARE(Righe(list), QStringList({"ÀBC.HTM", "àbd.htm"}));
         list.setPattern(QStringLiteral("k.HTM")); // the Kelvin sign folds to k
-        QCOMPARE(Rows(&list), QStringList({"\u212A.htm"}));
+        QCOMPARE(Righe(list), QStringList({"\u212A.htm"}));
         list.setPattern(QStringLiteral("x?.htm"));
-        QCOMPARE(Rows(&list), QStringList({QStringLiteral("x\uFFFD.htm")}));
+        QCOMPARE(Righe(list), QStringList({QStringLiteral("x\uFFFD.htm")}));
     }
 
     // The folder list hands the files of its read to its Change, and only there.
@@ -200,8 +278,8 @@ private slots:
         for (const char *name : {"b.htm", "a.txt", ".nascosto"})
             Crea(dir.filePath(QLatin1String(name)));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
-        DirList folders;
-        FileList files;
+        DirList folders(FolderScan::ReadStart());
+        FileList files(FolderScan::ReadStart());
         connect(&folders, &DirList::Change, this, [&] {
             QVERIFY(folders.FilesFound());
             files.setPath(folders.Path(), *folders.FilesFound());
@@ -209,10 +287,10 @@ private slots:
         folders.setPath(dir.path());
         QCOMPARE(folders.FilesFound(), nullptr);
         QCOMPARE(files.Path(), folders.Path());
-        QCOMPARE(Rows(&files), QStringList({"a.txt", "b.htm"}));
+        QCOMPARE(Righe(files), QStringList({"a.txt", "b.htm"}));
         files.setPattern(QStringLiteral("*.htm"));
-        QCOMPARE(Rows(&files), QStringList({"b.htm"}));
-        QCOMPARE(Rows(&folders).last(), QStringLiteral("cartella"));
+        QCOMPARE(Righe(files), QStringList({"b.htm"}));
+        QCOMPARE(Righe(folders).last(), QStringLiteral("cartella"));
     }
 
     void filePicks()
@@ -221,47 +299,52 @@ private slots:
         for (const char *name : {"a.htm", "b.htm", "c.htm"})
             Crea(dir.filePath(QLatin1String(name)));
         QWidget window;
-        FileList list(&window);
+        FileList list(FolderScan::ReadStart(), &window);
         list.setGeometry(0, 0, 200, 200);
         list.setPath(dir.path());
         QSignalSpy clicks(&list, &FileList::Click);
         QSignalSpy doubleClicks(&list, &FileList::DblClick);
         window.show();
-        QVERIFY(WaitExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         list.setFocus();
-        QVERIFY(WaitFor([&list] { return list.hasFocus(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(list.hasFocus(), 5000);
 
-        // The current row that the focus brings is not a pick.
+        // The current row that the focus brings is not a pick; the first Down picks it, the
+        // next moves on.
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(list.FileName(), QString());
-
         QTest::keyClick(&list, Qt::Key_Down);
         QCOMPARE(clicks.count(), 1);
+        QCOMPARE(list.FileName(), QStringLiteral("a.htm"));
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(clicks.count(), 2);
         QCOMPARE(list.FileName(), QStringLiteral("b.htm"));
 
-        ClickRow(&list, 2);
-        QCOMPARE(clicks.count(), 2);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Centro(list, 2));
+        QCOMPARE(clicks.count(), 3);
         QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
 
         // Clicking the selected file picks it again; Ctrl never takes the pick away.
-        ClickRow(&list, 2);
-        QCOMPARE(clicks.count(), 3);
-        ClickRow(&list, 2, Qt::ControlModifier);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Centro(list, 2));
+        QCOMPARE(clicks.count(), 4);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, Centro(list, 2));
         QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
         QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
 
-        DoubleClickRow(&list, 0);
+        DoppioClic(list.viewport(), Centro(list, 0));
         QCOMPARE(doubleClicks.count(), 1);
         QCOMPARE(list.FileName(), QStringLiteral("a.htm"));
 
-        // A new pattern drops the pick.
-        list.setPattern(QStringLiteral("b*"));
+        // A new pattern drops the pick; the first Up then picks the file under the focus frame.
+        list.setPattern(QStringLiteral("*"));
         QCOMPARE(list.FileName(), QString());
+        QTest::keyClick(&list, Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(list.FileName(), QStringLiteral("a.htm"), 5000);
     }
 
     void folderPaths()
     {
-        DirList list;
+        DirList list(FolderScan::ReadStart());
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a"))); // the current folder
         QSignalSpy changes(&list, &DirList::Change);
         QString pathInChange;
@@ -272,21 +355,35 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(pathInChange, list.Path());
         // The drive's root, the way to the folder, then the folders inside it by name.
-        QCOMPARE(Rows(&list), QStringList({m_drive.path(), "a", "b", "c", "Zeta"}));
+        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b", "c", "Zeta"}));
         QCOMPARE(list.RowPath(1), m_drive.filePath(QStringLiteral("a")));
         QCOMPARE(list.RowPath(4), m_drive.filePath(QStringLiteral("a/b/Zeta")));
 
         list.setPath(m_drive.filePath(QStringLiteral("a/b")));
         QCOMPARE(changes.count(), 1); // the same path is no change
+        // The root of the drive the list stands on names the drive: the list keeps its folder.
+        list.setPath(m_drive.path());
+        QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
+        QCOMPARE(changes.count(), 1);
 
+        // From another drive, its root is the root folder.
+        list.setPath(QStringLiteral("/"));
         list.setPath(m_drive.path());
         QCOMPARE(list.Path(), m_drive.path() + QLatin1Char('/')); // a drive's root
-        QCOMPARE(Rows(&list), QStringList({m_drive.path(), "a"}));
+        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a"}));
+        QCOMPARE(changes.count(), 3);
 
         // The root of another listed drive is not a subfolder.
         list.setPath(m_drive.filePath(QStringLiteral("a")));
-        QCOMPARE(Rows(&list), QStringList({m_drive.path(), "a", "b"}));
-        QCOMPARE(changes.count(), 3);
+        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b"}));
+        QCOMPARE(changes.count(), 4);
+
+        // A relative path is a folder of the current one, whatever its first character.
+        const QString colon = m_drive.filePath(QStringLiteral("a/:punti"));
+        QVERIFY(QDir().mkpath(colon));
+        const auto removeColon = qScopeGuard([&] { QDir().rmdir(colon); });
+        list.setPath(QStringLiteral(":punti"));
+        QCOMPARE(list.Path(), colon);
     }
 
     // Both lists start on the same drive root when the current folder has gone.
@@ -297,8 +394,8 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(gone));
         QVERIFY(QDir().rmdir(gone));
-        DirList folders;
-        FileList files;
+        DirList folders(FolderScan::ReadStart());
+        FileList files(FolderScan::ReadStart());
         QDir::setCurrent(before);
         QVERIFY(Drives::Roots().contains(QDir::fromNativeSeparators(folders.Path())));
         QCOMPARE(files.Path(), folders.Path());
@@ -317,8 +414,8 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(int, number);
-        DirList list;
-        const QStringList rows = Rows(&list);
+        DirList list(FolderScan::ReadStart());
+        const QStringList rows = Righe(list);
         QSignalSpy changes(&list, &DirList::Change);
         try {
             list.setPath(path);
@@ -327,7 +424,7 @@ private slots:
             QCOMPARE(error.number(), number);
         }
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a")));
-        QCOMPARE(Rows(&list), rows);
+        QCOMPARE(Righe(list), rows);
         QCOMPARE(changes.count(), 0);
     }
 
@@ -335,33 +432,35 @@ private slots:
     {
         QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/sparita"))));
         QWidget window;
-        DirList list(&window);
+        DirList list(FolderScan::ReadStart(), &window);
         list.setGeometry(0, 0, 200, 300);
         list.setPath(m_drive.filePath(QStringLiteral("a/b")));
         QSignalSpy changes(&list, &DirList::Change);
         window.show();
-        QVERIFY(WaitExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        DoubleClickRow(&list, RowOf(&list, "c"));
+        DoppioClic(list.viewport(), Centro(list, Riga(list, "c")));
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b/c")));
-        DoubleClickRow(&list, 1);
+        DoppioClic(list.viewport(), Centro(list, 1));
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a")));
-        QCOMPARE(changes.count(), 2);
+        DoppioClic(list.viewport(), Centro(list, 0)); // the root's row opens the root itself
+        QCOMPARE(list.Path(), m_drive.path() + QLatin1Char('/'));
+        QCOMPARE(changes.count(), 3);
 
         // A folder removed meanwhile is not opened and leaves the listing.
         list.setPath(m_drive.filePath(QStringLiteral("a/b")));
-        const int row = RowOf(&list, "sparita");
+        const int row = Riga(list, "sparita");
         QVERIFY(row > 0);
         QVERIFY(QDir(m_drive.filePath(QStringLiteral("a/b/sparita"))).removeRecursively());
-        DoubleClickRow(&list, row);
+        DoppioClic(list.viewport(), Centro(list, row));
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
-        QCOMPARE(RowOf(&list, "sparita"), -1);
-        QCOMPARE(changes.count(), 3);
+        QCOMPARE(Riga(list, "sparita"), -1);
+        QCOMPARE(changes.count(), 4);
     }
 
     void drives()
     {
-        DriveList list;
+        DriveList list(FolderScan::ReadStart());
         QCOMPARE(list.itemText(0), QStringLiteral("/"));
         QVERIFY(list.findText(m_missing) > 0);
         QCOMPARE(list.Drive(), m_drive.path()); // the drive of the current folder
