@@ -1,10 +1,8 @@
 #include "main/frmprincipale.h"
-#include "toolkit/platform.h"
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
 #include <QStringList>
-#include <QWebEngineProfile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +40,6 @@ void FineAvvio()
 
 int main(int argc, char *argv[])
 {
-    Platform::PrepareWebEngine();
     QApplication::setApplicationName(QStringLiteral("Lindavo"));
     QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
     // Lets the desktop match the window to its menu entry and icon.
@@ -51,7 +48,8 @@ int main(int argc, char *argv[])
     g_gestorePrecedente = qInstallMessageHandler(GestoreAvvio);
     QApplication app(argc, argv);
     FineAvvio();
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
+    // After the connection to the display, before the first page.
+    WebProfile::PrepareEngine();
 
     FrmPrincipale principale;
     principale.showMaximized();
