@@ -53,6 +53,7 @@ void Configure(QWebEngineProfile *profile)
     // A page from the disk may come from anywhere: every load it makes passes the gate.
     LocalPageGate::InstallOn(profile);
     QWebEngineSettings *settings = profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
 }

@@ -143,10 +143,10 @@ bool CopyTree(const QString &from, const QString &to)
     return true;
 }
 
-// JSON by type: every one of them could be imported as a JSON module.
+// Files that the engine takes for JSON by their extension, so could import as JSON modules.
 QStringList JsonSuffixes()
 {
-    return {"json", "geojson", "jsonld", "ipynb", "webmanifest", "har", "topojson", "map"};
+    return {"json", "geojson", "jsonld", "ipynb"};
 }
 
 bool SaveDot(const QString &fileName, const char *format)

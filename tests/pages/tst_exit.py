@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""The real lindavo binary ends when the user says so, whatever the page it shows is doing.
+
+    tst_exit.py --binary PATH/lindavo --artefacts DIR
+
+On an Xvfb of its own, the page is opened as a user does it (Alt+F, A, its name, Enter): it
+names a pipe as its image and then runs a script that never ends. Alt+F, E must then end the
+program, and every process of its web engine with it.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from tst_e2e import START_TIMEOUT, EndToEnd  # noqa: E402
+from xharness import Failure, Session, Xvfb, hex_colour, wait_for  # noqa: E402
+
+COLOUR = (0x2E, 0x8B, 0x57)
+EXIT_TIMEOUT = 30  # far more than a normal exit takes: past it the program hangs
+
+
+def write_page(path, colour):
+    with open(path, "w", encoding="utf-8") as page:
+        page.write(
+            "<!DOCTYPE html><html><head><style>html, body { margin: 0; height: 100%; "
+            f"background: {hex_colour(colour)}; }}</style></head><body>"
+            '<img src="tubo.png">'
+            # Two frames later the page is painted, and its script never ends.
+            "<script>requestAnimationFrame(function () { requestAnimationFrame(function () {"
+            " for (;;) {} }); });</script>"
+            "</body></html>\n"
+        )
+
+
+def descendants(pid):
+    """Every process below pid, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def run(session, main, work):
+    test = EndToEnd(session, main, work)
+    os.mkfifo(os.path.join(work, "tubo.png"))
+    page = os.path.join(work, "pagina.htm")
+    write_page(page, COLOUR)
+
+    test.step("Alt+F, A; a page naming a pipe as its image, with an endless script; Enter")
+    test.confirm_typed_name(page)
+    test.expect_view(COLOUR)
+    engine = descendants(session.app.pid)
+
+    test.step(f"Alt+F, E ends the program within {EXIT_TIMEOUT}s, with status 0")
+    session.menu(main, "e")
+    status = session.wait_exit(EXIT_TIMEOUT)
+    if status != 0:
+        raise Failure(f"the program ended with status {status}")
+
+    test.step("no process of the engine is left")
+    wait_for("the engine's processes to end", lambda: not any(map(alive, engine)), 15)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--artefacts", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+
+    work = tempfile.mkdtemp(prefix="lindavo-exit-")
+    xvfb = Xvfb(os.path.join(args.artefacts, "xvfb.log"))
+    session = None
+    try:
+        xvfb.start()
+        session = Session(xvfb.display, os.path.join(args.artefacts, "lindavo.log"))
+        session.start(os.path.abspath(args.binary), work)
+        main_window = session.wait_main_window(START_TIMEOUT)
+        run(session, main_window, work)
+        print("== passed", flush=True)
+        return 0
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        if session is not None:
+            print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
+        return 1
+    finally:
+        if session is not None:
+            session.stop()
+        xvfb.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
