@@ -13,6 +13,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from tst_e2e import START_TIMEOUT, EndToEnd  # noqa: E402
@@ -28,9 +29,8 @@ def write_page(path, colour):
             "<!DOCTYPE html><html><head><style>html, body { margin: 0; height: 100%; "
             f"background: {hex_colour(colour)}; }}</style></head><body>"
             '<img src="tubo.png">'
-            # Two frames later the page is painted, and its script never ends.
-            "<script>requestAnimationFrame(function () { requestAnimationFrame(function () {"
-            " for (;;) {} }); });</script>"
+            # Time to be painted first: the screen then shows the page while it is stuck.
+            "<script>setTimeout(function () { for (;;) {} }, 5000);</script>"
             "</body></html>\n"
         )
 
@@ -54,6 +54,24 @@ def descendants(pid):
     return found
 
 
+def cpu_ticks(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return 0
+
+
+def busy_process(pids):
+    """A process among pids that has spent most of the last second running."""
+    before = {pid: cpu_ticks(pid) for pid in pids}
+    start = time.monotonic()
+    time.sleep(1)
+    ticks = os.sysconf("SC_CLK_TCK") * (time.monotonic() - start)
+    return next((pid for pid in pids if cpu_ticks(pid) - before[pid] > 0.8 * ticks), None)
+
+
 def alive(pid):
     try:
         with open(f"/proc/{pid}/stat") as stat:
@@ -72,6 +90,7 @@ def run(session, main, work):
     test.confirm_typed_name(page)
     test.expect_view(COLOUR)
     engine = descendants(session.app.pid)
+    wait_for("the page's endless script", lambda: busy_process(engine), 30, interval=0)
 
     test.step(f"Alt+F, E ends the program within {EXIT_TIMEOUT}s, with status 0")
     session.menu(main, "e")
