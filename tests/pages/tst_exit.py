@@ -4,7 +4,7 @@
     tst_exit.py --binary PATH/lindavo --artefacts DIR
 
 On an Xvfb of its own, the page is opened as a user does it (Alt+F, A, its name, Enter): it
-names a pipe as its image and then runs a script that never ends. Alt+F, E must then end the
+names a pipe as its image, and a click on it starts a script that never ends. Alt+F, E must then end the
 program, and every process of its web engine with it.
 """
 
@@ -28,9 +28,10 @@ def write_page(path, colour):
         page.write(
             "<!DOCTYPE html><html><head><style>html, body { margin: 0; height: 100%; "
             f"background: {hex_colour(colour)}; }}</style></head><body>"
-            '<img src="tubo.png">'
-            # Time to be painted first: the screen then shows the page while it is stuck.
-            "<script>setTimeout(function () { for (;;) {} }, 5000);</script>"
+            # Out of sight: a refused image shows an icon of its own.
+            '<img src="tubo.png" style="position: absolute; left: -1000px">'
+            # A click on the page starts a script that never ends.
+            "<script>onmousedown = function () { for (;;) {} };</script>"
             "</body></html>\n"
         )
 
@@ -90,6 +91,11 @@ def run(session, main, work):
     test.confirm_typed_name(page)
     test.expect_view(COLOUR)
     engine = descendants(session.app.pid)
+
+    test.step("a click on the page: its script never ends")
+    left, top, width, height = session.main_view_rect(main)
+    x, y = session.geometry(main)[:2]
+    session.click(main, left - x + width // 2, top - y + height // 2)
     wait_for("the page's endless script", lambda: busy_process(engine), 30, interval=0)
 
     test.step(f"Alt+F, E ends the program within {EXIT_TIMEOUT}s, with status 0")
