@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -23,7 +22,7 @@ void BoundShutdown()
 {
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        _exit(0);
+        std::_Exit(0);
     }).detach();
 }
 
