@@ -25,9 +25,10 @@ void PrepareWebEngine()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
     // Shared workers load their scripts and data past the request interceptor of this engine,
-    // so they are switched off; so is WebTransport. The rest only ever tries the network,
-    // which the network filter shuts off anyway: no host name is looked up, WebRTC sends no
-    // UDP of its own, nothing is fetched in the background.
+    // so they are switched off; so is WebTransport, where the engine still has that switch
+    // (Qt 6.4: Qt 6.8 ignores it, and the network filter stops it). The rest only ever tries the
+    // network, which the network filter shuts off anyway: no host name is looked up, WebRTC sends
+    // no UDP of its own, nothing is fetched in the background.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --disable-blink-features=SharedWorker,WebTransport"
              " \"--host-resolver-rules=MAP * ~NOTFOUND\""
