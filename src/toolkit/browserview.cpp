@@ -1,5 +1,6 @@
 #include "toolkit/browserview.h"
 
+#include "toolkit/diskname.h"
 #include "toolkit/localpagegate.h"
 #include "toolkit/platform.h"
 
@@ -35,7 +36,7 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent) {}
 void BrowserView::Navigate(const QString &address)
 {
     const QUrl url = FileUrl(address);
-    LocalPageGate::Choose(page()->profile(), url.toLocalFile());
+    LocalPageGate::Choose(page()->profile(), url);
     if (!RendererAnswers())
         EndRenderer();
     load(url);
@@ -67,7 +68,23 @@ void BrowserView::EndRenderer()
     Wait(loop, EndTimeout);
 }
 
+// Made from the name's bytes, percent-encoded, so that the engine opens exactly that file; a
+// name that no file can hold gives no address. Runs of "/" are one, as on the disk: a leading
+// "//" would otherwise name a host.
 QUrl BrowserView::FileUrl(const QString &fileName)
 {
-    return QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
+#ifdef Q_OS_WIN
+    return QUrl::fromLocalFile(DiskName::Absolute(fileName));
+#else
+    const std::optional<QByteArray> path = DiskName::Bytes(DiskName::Absolute(fileName));
+    if (!path || path->isEmpty())
+        return QUrl();
+    QByteArray single;
+    for (const char c : *path) {
+        if (c != '/' || !single.endsWith('/'))
+            single.append(c);
+    }
+    return QUrl::fromEncoded("file://" + single.toPercentEncoding("/!$&'()*+,;=:@[]"),
+                             QUrl::StrictMode);
+#endif
 }

@@ -1,10 +1,18 @@
 #include "toolkit/localpagegate.h"
 
+#include "toolkit/diskname.h"
+
 #include <QFileInfo>
 #include <QSet>
 #include <QWebEngineProfile>
 
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#endif
 
 using Info = QWebEngineUrlRequestInfo;
 
@@ -63,17 +71,27 @@ std::optional<Kind> KindAllowed(Info::ResourceType type)
     }
 }
 
-// A file URL's real name: links followed, and only for a regular file on this machine (never
-// a folder, a pipe, a device or a socket, which could hang the reader). Empty otherwise.
+// A file URL's real name: symbolic links followed, and only for a regular file on this
+// machine (never a folder, a pipe, a device or a socket, which could hang the reader). Empty
+// otherwise. On Unix the name is taken byte for byte, so that a name that is not UTF-8 is
+// judged as the very file the engine would open.
 QString RealFileName(const QUrl &url)
 {
     if (!url.isLocalFile() || !url.host().isEmpty())
         return QString();
-    const QFileInfo file(url.toLocalFile());
-    const QFileInfo real(file.canonicalFilePath());
-    if (real.filePath().isEmpty() || !real.isFile())
+#ifdef Q_OS_UNIX
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    char real[PATH_MAX];
+    struct stat status;
+    if (path.isEmpty() || path.contains('\0') || !realpath(path.constData(), real) ||
+        stat(real, &status) != 0 || !S_ISREG(status.st_mode))
         return QString();
-    return real.filePath();
+    return DiskName::Text(real);
+#else
+    const QFileInfo real(QFileInfo(url.toLocalFile()).canonicalFilePath());
+    return real.isFile() ? real.filePath() : QString();
+#endif
 }
 
 } // namespace
@@ -85,10 +103,10 @@ void LocalPageGate::InstallOn(QWebEngineProfile *profile)
     profile->setUrlRequestInterceptor(new LocalPageGate(profile));
 }
 
-void LocalPageGate::Choose(QWebEngineProfile *profile, const QString &fileName)
+void LocalPageGate::Choose(QWebEngineProfile *profile, const QUrl &file)
 {
     if (auto *gate = profile->findChild<LocalPageGate *>(QString(), Qt::FindDirectChildrenOnly))
-        gate->chosen = QFileInfo(fileName).canonicalFilePath();
+        gate->chosen = RealFileName(file);
 }
 
 void LocalPageGate::interceptRequest(QWebEngineUrlRequestInfo &info)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 
 class QWebEngineProfile;
@@ -18,8 +19,9 @@ public:
     // Puts one gate on the profile, owned by it; a second call does nothing.
     static void InstallOn(QWebEngineProfile *profile);
 
-    // Tells the profile's gate which file the user chose; without a gate it does nothing.
-    static void Choose(QWebEngineProfile *profile, const QString &fileName);
+    // Tells the profile's gate the address of the file the user chose; without a gate it does
+    // nothing.
+    static void Choose(QWebEngineProfile *profile, const QUrl &file);
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from tst_e2e import START_TIMEOUT, EndToEnd  # noqa: E402
-from xharness import Failure, Session, Xvfb, hex_colour, wait_for  # noqa: E402
+from xharness import Desktop, Failure, Session, hex_colour, wait_for  # noqa: E402
 
 COLOUR = (0x2E, 0x8B, 0x57)
 EXIT_TIMEOUT = 30  # far more than a normal exit takes: past it the program hangs
@@ -82,7 +82,7 @@ def alive(pid):
 
 
 def run(session, main, work):
-    test = EndToEnd(session, main, work)
+    test = EndToEnd(session, main, work, window_manager=True)
     os.mkfifo(os.path.join(work, "tubo.png"))
     page = os.path.join(work, "pagina.htm")
     write_page(page, COLOUR)
@@ -116,27 +116,25 @@ def main():
     os.makedirs(args.artefacts, exist_ok=True)
 
     work = tempfile.mkdtemp(prefix="lindavo-exit-")
-    xvfb = Xvfb(os.path.join(args.artefacts, "xvfb.log"))
-    session = None
     try:
-        xvfb.start()
-        session = Session(xvfb.display, os.path.join(args.artefacts, "lindavo.log"))
-        session.start(os.path.abspath(args.binary), work)
-        main_window = session.wait_main_window(START_TIMEOUT)
-        run(session, main_window, work)
+        with Desktop(args.artefacts) as desktop:
+            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
+            try:
+                session.start(os.path.abspath(args.binary), work)
+                run(session, session.wait_main_window(START_TIMEOUT), work)
+            except Failure as failure:
+                print(f"FAILED: {failure}", file=sys.stderr)
+                print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
+                return 1
+            finally:
+                session.stop()
         print("== passed", flush=True)
         return 0
     except Failure as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
-        if session is not None:
-            print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
         return 1
     finally:
-        if session is not None:
-            session.stop()
-        xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
-
 
 if __name__ == "__main__":
     sys.exit(main())
