@@ -16,9 +16,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString page = QString::fromLocal8Bit(argv[1]);
-    Platform::PrepareWebEngine();
     QApplication app(argc, argv);
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
+    WebProfile::PrepareEngine();
 
     FrmPrincipale principale;
     FirstPaintReport paintReport(&principale);

@@ -1,10 +1,8 @@
 #include "main/frmprincipale.h"
-#include "toolkit/platform.h"
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
 #include <QStringList>
-#include <QWebEngineProfile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +40,6 @@ void FineAvvio()
 
 int main(int argc, char *argv[])
 {
-    Platform::PrepareWebEngine();
     QApplication::setApplicationName(QStringLiteral("Lindavo"));
     QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
     // Lets the desktop match the window to its menu entry and icon.
@@ -54,7 +51,8 @@ int main(int argc, char *argv[])
     // An empty display name, not a missing one: Qt then writes a window's empty caption as it
     // is, where it would put the application's name, and leaves "Errore" without a suffix.
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
+    // After the connection to the display, before the first page.
+    WebProfile::PrepareEngine();
 
     FrmPrincipale principale;
     principale.showMaximized();

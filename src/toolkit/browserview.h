@@ -14,7 +14,12 @@ public:
     // Shows the file of that name. The text is a file name, never read as a URL: a relative
     // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
     // stay part of the name.
+    // A page stuck in a script never lets the next one show: its renderer is ended first.
     void Navigate(const QString &address);
 
     static QUrl FileUrl(const QString &fileName);
+
+private:
+    bool RendererAnswers();
+    void EndRenderer();
 };

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "toolkit/platform.h"
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
 #include <QTest>
-#include <QWebEngineProfile>
 
-// QTEST_MAIN, with the web engine prepared and its profile configured as the program does it.
+// QTEST_MAIN, with the web engine prepared as the program does it: the same function, at the
+// same point (after the application object, before the first page).
 #define LINDAVO_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        Platform::PrepareWebEngine();                                                              \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        WebProfile::Configure(QWebEngineProfile::defaultProfile());                                \
+        WebProfile::PrepareEngine();                                                               \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
