@@ -172,9 +172,9 @@ while IFS='=' read -r name _; do
 done < <(env | grep -E '^(LINDAVO_[A-Z0-9_]*|CI)=' || true)
 
 say "running: $command"
-set +e
-env -i "${environment[@]}" chroot "$root" /bin/bash -c "cd /root/lindavo && $command"
-status=$?
-set -e
+# In the background, so that a signal to this script is handled at once: the clean-up then
+# ends the command with everything else in the root.
+env -i "${environment[@]}" chroot "$root" /bin/bash -c "cd /root/lindavo && $command" &
+wait $! && status=0 || status=$?
 say "exit status $status"
 exit "$status"
