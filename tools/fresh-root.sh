@@ -107,13 +107,25 @@ mount_in_root() {
     mounts+=("$target")
 }
 
+# Unmounts whatever is still mounted below DIR (debootstrap mounts /proc and /sys there while
+# it works), then removes DIR and DIR.log.
+discard() {
+    local dir=$1 target
+    while read -r target; do
+        umount "$target" || umount -l "$target"
+    done < <(awk -v dir="$dir/" 'index($5, dir) == 1 { print $5 }' /proc/self/mountinfo | sort -r)
+    rm -rf --one-file-system "$dir" "$dir.log"
+}
+
+# Runs in a subshell of its own: its trap removes the unfinished root on every way out.
 make_base() {
-    local work
     work=$(mktemp -d /var/tmp/lindavo-debootstrap.XXXXXX)
+    trap 'discard "$work"; rm -f "$tarball.new"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     say "debootstrap from $mirror"
     if ! debootstrap --variant=minbase "$suite" "$work" "$mirror" >"$work.log" 2>&1; then
         tail -n 30 "$work.log" >&2
-        rm -rf --one-file-system "$work" "$work.log"
         echo "fresh-root: debootstrap failed" >&2
         return 1
     fi
@@ -125,7 +137,6 @@ make_base() {
     rm -f "$work"/var/cache/apt/archives/*.deb
     tar -C "$work" -cf "$tarball.new" .
     mv "$tarball.new" "$tarball"
-    rm -rf --one-file-system "$work" "$work.log"
 }
 
 mkdir -p "$cache" "$debs"
