@@ -51,6 +51,9 @@ int main(int argc, char *argv[])
     g_gestorePrecedente = qInstallMessageHandler(GestoreAvvio);
     QApplication app(argc, argv);
     FineAvvio();
+    // An empty display name, not a missing one: Qt then writes a window's empty caption as it
+    // is, where it would put the application's name, and leaves "Errore" without a suffix.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     WebProfile::Configure(QWebEngineProfile::defaultProfile());
 
     FrmPrincipale principale;
