@@ -1,10 +1,8 @@
 #include "main/frmprincipale.h"
 #include "toolkit/platform.h"
-#include "toolkit/webprofile.h"
 
 #include <QApplication>
 #include <QStringList>
-#include <QWebEngineProfile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +49,8 @@ int main(int argc, char *argv[])
     g_gestorePrecedente = qInstallMessageHandler(GestoreAvvio);
     QApplication app(argc, argv);
     FineAvvio();
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
 
+    // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;
     principale.showMaximized();
     return app.exec();

@@ -216,6 +216,8 @@ private slots:
         FrmPrincipale w;
         w.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The view appears once the window has been painted, and takes the focus.
+        QTRY_VERIFY_WITH_TIMEOUT(w.WB1()->isVisible(), AttesaPagina);
         QWidget *primo = w.nextInFocusChain();
         while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
             primo = primo->nextInFocusChain();
