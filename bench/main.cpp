@@ -7,8 +7,8 @@
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
-#include <QWebEngineProfile>
 #include <QCommandLineParser>
+#include <QWebEngineProfile>
 
 #include <cstdio>
 
