@@ -56,10 +56,12 @@ void FrmPrincipale::CreaVista()
     auto *area = new QWidget(this);
     area->setObjectName(QStringLiteral("areaclient"));
     setCentralWidget(area);
-    m_wb1 = new BrowserView(area);
+    // Hidden while it has no parent, it gets no hide event: the view's would make its page.
+    m_wb1 = new BrowserView;
+    m_wb1->hide();
+    m_wb1->setParent(area);
     m_wb1->setObjectName(QStringLiteral("WB1"));
     m_wb1->setGeometry(PostoWB1);
-    m_wb1->hide();
     // The view draws through OpenGL where the platform has it; a window first made without an
     // OpenGL surface is replaced by Qt once the view appears in it. A hidden OpenGL widget makes
     // the first one right.
