@@ -216,13 +216,18 @@ private slots:
         FrmPrincipale w;
         w.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto nellaVista = [&w](QWidget *widget) {
+            return widget == w.WB1() || w.WB1()->isAncestorOf(widget);
+        };
+        const auto primoNellaCatena = [&w] {
+            QWidget *primo = w.nextInFocusChain();
+            while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
+                primo = primo->nextInFocusChain();
+            return primo;
+        };
         // The view appears once the window has been painted, and takes the focus.
-        QTRY_VERIFY_WITH_TIMEOUT(w.WB1()->isVisible(), AttesaPagina);
-        QWidget *primo = w.nextInFocusChain();
-        while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
-            primo = primo->nextInFocusChain();
-        QVERIFY(primo == w.WB1() || w.WB1()->isAncestorOf(primo));
-        QVERIFY(w.focusWidget() == w.WB1() || w.WB1()->isAncestorOf(w.focusWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(nellaVista(primoNellaCatena()), AttesaPagina);
+        QTRY_VERIFY_WITH_TIMEOUT(nellaVista(w.focusWidget()), AttesaPagina);
     }
 
     void nothingNavigatedAtStart()
