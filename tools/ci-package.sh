@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # CI: builds the Debian package, checks its contents and metadata, extracts it into a scratch
-# root, starts the extracted program under an Xvfb of its own, waits for the main window and
-# ends the program through "&Esci" with real keys.
+# root, and runs the end-to-end test on the extracted program: on an X server of its own with
+# openbox, keys only, from the first page to "&Esci".
 #   tools/ci-package.sh [BUILD_DIR]    default: $LINDAVO_BUILD_DIR, else build/
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-${LINDAVO_BUILD_DIR:-$here/build}}")
 app_id=io.github.lindavo.Lindavo
-start_timeout=90 # seconds for the main window to appear
-exit_timeout=30  # seconds for the program to end after "&Esci"
 
 step() { echo "== ci-package: $*"; }
 fail() {
@@ -18,17 +16,9 @@ fail() {
 }
 
 scratch=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'rm -rf "$scratch"' EXIT
 
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps desktop-file-validate Xvfb xdotool; do
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps desktop-file-validate python3 Xvfb openbox xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing (see tools/debian-packages.txt)"
 done
 
@@ -116,89 +106,8 @@ apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>
 }
 grep -E '^(Inst|Conf) lindavo ' "$scratch/apt.log" || fail "apt-get would not install lindavo"
 
-step "start the extracted program under Xvfb"
-# -displayfd: the server takes a free display number and writes it when it is ready.
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$scratch/display" ] || {
-    cat "$scratch/xvfb.log" >&2
-    fail "Xvfb did not start"
-}
-DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
-export DISPLAY
-echo "Xvfb on $DISPLAY, pid $xvfb_pid"
+step "the extracted program, by the keyboard alone, on an X server with openbox"
+python3 "$here/tests/e2e/tst_e2e.py" --binary "$root/usr/bin/lindavo" --artefacts "$scratch/e2e" ||
+    fail "the extracted program failed the end-to-end run"
 
-env -u QT_QPA_PLATFORM "$root/usr/bin/lindavo" >"$scratch/lindavo.log" 2>&1 &
-app_pid=$!
-app_failed() {
-    echo "--- output of lindavo:" >&2
-    cat "$scratch/lindavo.log" >&2
-    fail "$*"
-}
-
-visible_windows() { xdotool search --onlyvisible --classname '^lindavo$' 2>/dev/null || true; }
-
-# Qt replaces the first native window once the web view sets up its surface: the main window
-# is the one that stays mapped, unchanged, for two seconds.
-steady_window() {
-    local seen='' now steady=0
-    for _ in $(seq $((start_timeout * 4))); do
-        kill -0 "$app_pid" 2>/dev/null || return 1
-        now=$(visible_windows)
-        if [ -n "$now" ] && [ "$now" = "$seen" ]; then
-            steady=$((steady + 1))
-        else
-            steady=0
-        fi
-        seen=$now
-        if [ "$steady" -ge 8 ]; then
-            head -n 1 <<<"$now"
-            return 0
-        fi
-        sleep 0.25
-    done
-    return 1
-}
-
-# No window manager: the window gets the X input focus by hand, or the keys reach nothing.
-# A window replaced after all between the search and the focus is looked up again.
-win=
-for _ in 1 2 3; do
-    win=$(steady_window) || {
-        kill -0 "$app_pid" 2>/dev/null || app_failed "lindavo ended before its window appeared"
-        app_failed "no steady window of lindavo appeared within ${start_timeout}s"
-    }
-    timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null && break
-    win=
-done
-[ -n "$win" ] || app_failed "the main window of lindavo cannot take the focus"
-echo "main window: $win ($(xdotool getwindowgeometry "$win" | sed -n 's/ *Geometry: //p'))"
-
-step "\"&Esci\" from the menu \"&Files\""
-xdotool key --window "$win" alt+f
-menu=
-for _ in $(seq 40); do
-    menu=$(visible_windows | grep -vx "$win" | head -n 1)
-    [ -n "$menu" ] && break
-    sleep 0.25
-done
-[ -n "$menu" ] || app_failed "Alt+F opened no menu"
-xdotool key e
-
-for _ in $(seq $((exit_timeout * 4))); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.25
-done
-kill -0 "$app_pid" 2>/dev/null && app_failed "lindavo still runs ${exit_timeout}s after \"&Esci\""
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || app_failed "lindavo ended with status $status after \"&Esci\""
-
-step "passed: $(basename "$deb") installs, starts and ends through \"&Esci\""
+step "passed: $(basename "$deb") installs, opens a page, and ends through \"&Esci\""

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Renders the program's three windows to PNG by driving the real binary under an Xvfb of its own.
+"""Pictures of the program as a desktop shows it, made by driving the real binary on an X
+server of its own with openbox, on a screen of 1366 x 768.
 
     tools/render-windows.py [BUILD_DIR] [OUT_DIR]    defaults: $LINDAVO_BUILD_DIR or build/, docs/
 
-Writes frmprincipale.png (the main window with a sample page shown), frmfiles.png (the file
-dialog on a folder of sample pages, one of them picked) and frminfo.png (the information window).
-Needs what the end-to-end test needs: Xvfb, xdotool, x11-utils, imagemagick.
+Writes, each of the whole screen: frmprincipale.png (the maximized main window with a sample
+page shown), frmfiles.png (the file dialog over it, on a folder of sample pages, one of them
+picked) and frminfo.png (the information window over it). Needs what the end-to-end test needs:
+Xvfb, openbox, xdotool, x11-utils, imagemagick.
 """
 
 import os
@@ -18,13 +20,11 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
 sys.path.insert(0, os.path.join(root, "tests", "e2e"))
-from xharness import Failure, Session, Xvfb, colour_close, wait_for  # noqa: E402
+from xharness import FIRST_FILE, Desktop, Failure, Session, colour_close, wait_for  # noqa: E402
 
 TIMEOUT = 60
+SCREEN = "1366x768x24"
 PAGE_BACKGROUND = (0xFB, 0xF6, 0xE9)
-NAME_BOX = ((120 + 2775 // 2) // 15, (360 + 285 // 2) // 15)
-FIRST_FILE = ((120 + 2775 // 2) // 15, 720 // 15 + 10)
-COMMAND_ESCI = ((6480 + 615 // 2) // 15, (3120 + 375 // 2) // 15)
 
 SAMPLE_PAGE = """<!DOCTYPE html>
 <html lang="it">
@@ -70,23 +70,19 @@ def make_folder(base):
     return folder
 
 
-def grab_window(session, window, path):
-    """Saves the window as it stands on the screen once two screenshots in a row agree."""
-    rect = session.geometry(window)
+def grab_screen(session, path):
+    """Saves the screen once two screenshots in a row agree."""
     last = []
 
     def steady():
         shot = session.screenshot()
-        x, y, w, h = rect
-        rows = [shot.pixels[3 * (row * shot.width + x) : 3 * (row * shot.width + x + w)]
-                for row in range(y, y + h)]
-        steady_now = bool(last) and last[0][1] == rows
-        last[:] = [(shot, rows)]
+        steady_now = bool(last) and last[0].pixels == shot.pixels
+        last[:] = [shot]
         return steady_now
 
     wait_for(f"{os.path.basename(path)} to stop changing", steady, TIMEOUT, interval=0.5)
-    last[0][0].save_png(path, crop=rect)
-    print(f"wrote {path} ({rect[2]} x {rect[3]})")
+    last[0].save_png(path)
+    print(f"wrote {path} ({last[0].width} x {last[0].height})")
 
 
 def render(session, main, folder, out):
@@ -94,8 +90,7 @@ def render(session, main, folder, out):
 
     session.menu(main, "a")
     dialog = session.wait_dialog("the file dialog", {main}, TIMEOUT)
-    session.focus(dialog)
-    session.click(dialog, *NAME_BOX)
+    session.key("Tab")  # from the file list to the name box
     session.type(page)
     session.key("Return")
     session.wait_gone("the file dialog to close", dialog, TIMEOUT)
@@ -107,21 +102,19 @@ def render(session, main, folder, out):
         interval=0.5,
     )
     time.sleep(1)  # the page's text is painted after its background
-    grab_window(session, main, os.path.join(out, "frmprincipale.png"))
+    grab_screen(session, os.path.join(out, "frmprincipale.png"))
 
     session.menu(main, "a")
     dialog = session.wait_dialog("the file dialog", {main}, TIMEOUT)
-    session.focus(dialog)
     session.click(dialog, *FIRST_FILE)  # a file picked: its name in the name box, a hint below
-    grab_window(session, dialog, os.path.join(out, "frmfiles.png"))
+    grab_screen(session, os.path.join(out, "frmfiles.png"))
     session.key("Escape")
     session.wait_gone("the file dialog to close", dialog, TIMEOUT)
 
     session.menu(main, "i")
     info = session.wait_dialog("the information window", {main}, TIMEOUT)
-    session.focus(info)
-    grab_window(session, info, os.path.join(out, "frminfo.png"))
-    session.click(info, *COMMAND_ESCI)
+    grab_screen(session, os.path.join(out, "frminfo.png"))
+    session.key("alt+e")
     session.wait_gone("the information window to close", info, TIMEOUT)
 
     session.menu(main, "e")
@@ -139,13 +132,16 @@ def main():
     os.makedirs(out, exist_ok=True)
 
     work = tempfile.mkdtemp(prefix="lindavo-")
-    xvfb = Xvfb(os.path.join(work, "xvfb.log"))
     session = None
     try:
-        xvfb.start()
-        session = Session(xvfb.display, os.path.join(work, "lindavo.log"))
-        session.start(binary, make_folder(work))
-        render(session, session.wait_main_window(TIMEOUT), os.path.join(work, "Pagine"), out)
+        with Desktop(work, window_manager=True, screen=SCREEN) as desktop:
+            session = Session(desktop.display, os.path.join(work, "lindavo.log"))
+            try:
+                session.start(binary, make_folder(work))
+                render(session, session.wait_main_window(TIMEOUT),
+                       os.path.join(work, "Pagine"), out)
+            finally:
+                session.stop()
         return 0
     except (Failure, OSError, subprocess.SubprocessError) as failure:
         print(f"render-windows: {failure}", file=sys.stderr)
@@ -153,11 +149,7 @@ def main():
             print(session.describe_windows() + "\n" + session.app_log_tail(), file=sys.stderr)
         return 1
     finally:
-        if session is not None:
-            session.stop()
-        xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -25,6 +25,7 @@ frmfiles::frmfiles(QString &nomeFile, QString &com, QWidget *parent)
     setWindowTitle(QString());
     setWindowIcon(QIcon(QStringLiteral(":/icons/frmfiles.png")));
     setFixedSize(Twips::Size(6015, 5535));
+    BordoECentro(this);
     setBackgroundRole(QPalette::Midlight);
     setAutoFillBackground(true);
     CreaControlli();

@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 namespace {
 constexpr QSize AreaInfo = Twips::Size(7305, 3675);
@@ -46,8 +44,7 @@ FrmInfo::FrmInfo(QWidget *parent) : QDialog(parent)
     setWindowFlags(BordoFissoSenzaTitolo);
     setWindowTitle(QString());
     setFixedSize(AreaInfo);
-    setGeometry(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, AreaInfo, screen()->geometry()));
+    BordoECentro(this);
     CreaFrameInfo();
     CreaCommandEsci();
     Load();

@@ -96,16 +96,19 @@ void FrmPrincipale::Load()
 }
 
 // Qt makes the native window anew once the web view asks for an OpenGL surface, and the new
-// one starts with neither the window state nor the task bar state: hand it both again. The
-// task bar state is also set on every show, since a hidden window loses it.
+// one starts with neither the window state, nor the task bar state, nor the keyboard focus:
+// hand it all again. The task bar state and the focus are also asked for on every show, since
+// a hidden window loses them.
 bool FrmPrincipale::event(QEvent *event)
 {
     const bool fatto = QMainWindow::event(event);
     if (event->type() == QEvent::WinIdChange && internalWinId()) {
         windowHandle()->setWindowStates(windowState());
         Platform::KeepOutOfTaskbar(this);
+        Platform::TakeFocus(this);
     } else if (event->type() == QEvent::Show) {
         Platform::KeepOutOfTaskbar(this);
+        Platform::TakeFocus(this);
     } else if (event->type() == QEvent::Paint && !m_vistaAvviata) {
         // Queued: it runs once this paint has been drawn and flushed.
         QMetaObject::invokeMethod(this, &FrmPrincipale::AvviaVista, Qt::QueuedConnection);
@@ -120,6 +123,7 @@ void FrmPrincipale::mnuapri_Click()
     qint16 tipo = 1; // a temporary: nothing the dialog does to it reaches here
     dialogo.descrizione_file(tipo);
     dialogo.exec();
+    Platform::TakeFocus(this);
     AvviaNavigazione();
 }
 
@@ -137,6 +141,7 @@ void FrmPrincipale::mnuinfo_Click()
     Com = QStringLiteral("info");
     FrmInfo info;
     info.exec();
+    Platform::TakeFocus(this);
 }
 
 void FrmPrincipale::MnuEsci_Click()

@@ -49,6 +49,9 @@ int main(int argc, char *argv[])
     g_gestorePrecedente = qInstallMessageHandler(GestoreAvvio);
     QApplication app(argc, argv);
     FineAvvio();
+    // An empty display name, not a missing one: Qt then writes a window's empty caption as it
+    // is, where it would put the application's name, and leaves "Errore" without a suffix.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
 
     // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef Q_OS_LINUX
 #include <algorithm>
@@ -23,6 +24,11 @@ void PrepareWebEngine()
 }
 
 #ifdef Q_OS_LINUX
+static bool IsX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 static xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name)
 {
     auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
@@ -85,16 +91,58 @@ static void SkipTaskbarX11(QWidget *window)
                    reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
 }
+
+constexpr uint32_t BorderWidthX11 = 1;
+
+// The Motif hints ask for the border alone: no title, no resize handles, no buttons; the
+// window can be moved and closed, nothing else. Qt writes these hints only when the window is
+// made or its flags change, so they hold from here on.
+static void ThinBorderX11(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t hints = InternAtom(connection, "_MOTIF_WM_HINTS");
+    if (hints == XCB_ATOM_NONE)
+        return;
+    enum : uint32_t { Functions = 1, Decorations = 2 };
+    enum : uint32_t { Move = 4, Close = 32 };
+    enum : uint32_t { Border = 2 };
+    const uint32_t motif[5] = {Functions | Decorations, Move | Close, Border, 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, hints, hints, 32, 5, motif);
+    // A window manager that frames the window sets this to 0 and draws its own border.
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_BORDER_WIDTH, &BorderWidthX11);
+    xcb_flush(connection);
+}
 #endif
 
 void KeepOutOfTaskbar(QWidget *window)
 {
 #ifdef Q_OS_LINUX
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (IsX11())
         SkipTaskbarX11(window);
 #else
     Q_UNUSED(window);
 #endif
+}
+
+void TakeFocus(QWidget *window)
+{
+    window->window()->activateWindow();
+}
+
+int ThinBorder(QWidget *window)
+{
+#ifdef Q_OS_LINUX
+    if (IsX11()) {
+        ThinBorderX11(window);
+        return BorderWidthX11;
+    }
+#endif
+    window->winId();
+    return qRound(window->windowHandle()->frameMargins().left() * window->devicePixelRatioF());
 }
 
 } // namespace Platform

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""The real lindavo binary, driven as a user would, on an Xvfb of its own.
+"""The real lindavo binary, driven by the keyboard alone as a user would, on an X server of its
+own, with openbox on it or with no window manager at all.
 
-    tst_e2e.py --binary PATH/lindavo --artefacts DIR
+    tst_e2e.py --binary PATH/lindavo --artefacts DIR [--no-window-manager]
+               [--screen WxHxD] [--scale N]
 
-Only X input reaches the program (xdotool through XTest); what it shows is read back from
-screenshots of the display. On a failure the last screenshot and the program's output are kept
-in DIR.
+Only X input reaches the program (xdotool through XTest, to whichever window holds the X input
+focus); no window is ever focused, activated or moved from here. What the program shows is read
+back from the X server: the windows' properties and places, and screenshots. On a failure the
+last screenshot and the program's output are kept in DIR.
 """
 
 import argparse
@@ -17,18 +20,20 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xharness import Failure, Session, Xvfb, colour_close, hex_colour, wait_for  # noqa: E402
+from xharness import (  # noqa: E402
+    Desktop,
+    Failure,
+    Session,
+    colour_close,
+    hex_colour,
+    wait_for,
+)
 
 START_TIMEOUT = 90  # the first start of the web engine is slow on a loaded machine
 STEP_TIMEOUT = 30
 
 FIRST_COLOUR = (0x12, 0xAB, 0x34)
 SECOND_COLOUR = (0xA0, 0x1B, 0x7C)
-
-# The name box of the file dialog, txtnomefile: left 120, top 360, 2775 x 285 twips.
-NAME_BOX = ((120 + 2775 // 2) // 15, (360 + 285 // 2) // 15)
-# The button CommandEsci of the information window: left 6480, top 3120, 615 x 375 twips.
-COMMAND_ESCI = ((6480 + 615 // 2) // 15, (3120 + 375 // 2) // 15)
 
 
 def write_page(path, colour):
@@ -40,24 +45,83 @@ def write_page(path, colour):
 
 
 class EndToEnd:
-    def __init__(self, session, main, work):
+    def __init__(self, session, main, work, window_manager):
         self.s = session
         self.main = main
         self.work = work
+        self.window_manager = window_manager
         self.shot = None
 
     def step(self, text):
         print(f"== {text}", flush=True)
 
-    # --- what the screen shows
+    # --- what the X server shows
+    def expect_focus(self, window, what):
+        """The window holds the X input focus: where the user's next key goes."""
+        seen = []
+
+        def probe():
+            seen[:] = [self.s.input_focus()]
+            return seen[0] == window
+
+        try:
+            wait_for(f"{what} to hold the keyboard focus", probe, STEP_TIMEOUT)
+        except Failure as failure:
+            raise Failure(f"{failure}; the focus is on window {seen[0] if seen else '?'}")
+
+    def expect_captions(self, window, what, caption):
+        names = self.s.captions(window)
+        if names != (caption, caption):
+            raise Failure(f"{what}: _NET_WM_NAME, WM_NAME are {names}, not {caption!r} for both")
+
+    def expect_centred(self, window, what):
+        """The whole window, border included, in the middle of the screen within a pixel."""
+        x, y, width, height = self.s.frame(window)
+        screen_width, screen_height = self.s.screen_size()
+        if abs(2 * x + width - screen_width) > 2 or abs(2 * y + height - screen_height) > 2:
+            raise Failure(f"{what} stands at {x},{y} {width}x{height} on a screen of "
+                          f"{screen_width}x{screen_height}: not centred")
+
+    def expect_thin_border(self, window, what):
+        """One line of pixels around the client area, of one colour that stands out against the
+        client area inside and the window under it."""
+        self.shot = self.s.screenshot()
+        x, y, width, height = self.s.frame(window)
+        cx, cy, cwidth, cheight = self.s.client(window)
+        widths = (cx - x, cy - y, x + width - cx - cwidth, y + height - cy - cheight)
+        if widths != (1, 1, 1, 1):
+            raise Failure(f"{what}: border widths left, top, right, bottom {widths}, not 1")
+        line = self.shot.pixel(x, y + height // 2)
+        ring = [(x, y + i) for i in range(0, height, 7)] + \
+               [(x + width - 1, y + i) for i in range(0, height, 7)] + \
+               [(x + i, y) for i in range(0, width, 7)] + \
+               [(x + i, y + height - 1) for i in range(0, width, 7)]
+        for px, py in ring:
+            if not colour_close(self.shot.pixel(px, py), line):
+                raise Failure(f"{what}: the border is {hex_colour(line)} at ({x}, "
+                              f"{y + height // 2}) but {hex_colour(self.shot.pixel(px, py))} "
+                              f"at ({px}, {py})")
+        # Inside on every side, and outside where the main window lies under it (without a
+        # window manager the main window does not fill the screen: the bare root is black).
+        middle_y, middle_x = y + height // 2, x + width // 2
+        beside = [(x + 1, middle_y), (x + width - 2, middle_y), (middle_x, y + height - 2),
+                  (x - 1, y + 8)]
+        for px, py in beside:
+            if colour_close(self.shot.pixel(px, py), line, tolerance=24):
+                raise Failure(f"{what}: the border {hex_colour(line)} does not stand out: "
+                              f"{hex_colour(self.shot.pixel(px, py))} at ({px}, {py})")
+
     def view_mismatch(self, colour):
         """None when the page's colour fills the view's place and stops at its edges."""
         self.shot = self.s.screenshot()
         left, top, width, height = self.s.main_view_rect(self.main)
+        # A scaled view may reach past the screen: what the screen shows of it.
+        right = min(left + width, self.shot.width + 1)
+        bottom = min(top + height, self.shot.height + 1)
         inside = [
             (x, y)
-            for x in list(range(left + 1, left + width - 1, 16)) + [left + width - 2]
-            for y in list(range(top + 1, top + height - 1, 16)) + [top + height - 2]
+            for x in list(range(left + 1, right - 1, 16)) + [right - 2]
+            for y in list(range(top + 1, bottom - 1, 16)) + [bottom - 2]
         ]
         for x, y in inside:
             seen = self.shot.pixel(x, y)
@@ -70,7 +134,8 @@ class EndToEnd:
             (left + 100, top + height + 3),
         ]
         for x, y in outside:
-            if colour_close(self.shot.pixel(x, y), colour):
+            if x < self.shot.width and y < self.shot.height and \
+                    colour_close(self.shot.pixel(x, y), colour):
                 return f"the page's colour outside the view at ({x}, {y})"
         return None
 
@@ -87,57 +152,85 @@ class EndToEnd:
         except Failure as failure:
             raise Failure(f"{failure}; last seen: {last[0]}")
 
-    # --- the user's steps
-    def open_dialog(self):
-        self.s.menu(self.main, "a")
-        dialog = self.s.wait_dialog("the file dialog after Alt+F, A", {self.main}, STEP_TIMEOUT)
-        self.s.focus(dialog)
-        return dialog
+    # --- the user's steps, keys only
+    def secondary_window(self, letter, what):
+        """Alt+F and the letter; the window that opens is centred, thinly bordered, with no
+        caption, and takes the keys."""
+        self.s.menu(self.main, letter)
+        window = self.s.wait_dialog(f"{what} after Alt+F, {letter.upper()}", {self.main},
+                                    STEP_TIMEOUT)
+        self.expect_focus(window, what)
+        self.expect_captions(window, what, "")
+        self.expect_centred(window, what)
+        self.expect_thin_border(window, what)
+        return window
+
+    def back_to_main(self, what, window):
+        self.s.wait_gone(f"{what} to close", window, STEP_TIMEOUT)
+        self.expect_focus(self.main, f"the main window after {what} closed")
 
     def confirm_typed_name(self, name):
-        dialog = self.open_dialog()
-        self.s.click(dialog, *NAME_BOX)
+        dialog = self.secondary_window("a", "the file dialog")
+        self.s.key("Tab")  # from the file list to the name box
         self.s.type(name)
         self.s.key("Return")
         self.s.wait_gone("the file dialog to close after Enter", dialog, STEP_TIMEOUT)
 
+    def minimise_comes_back(self, box):
+        """Asked to minimise the box as a task bar would, the window manager hides the box and
+        the main window under it: both come back at once."""
+        self.s.xdotool("windowminimize", str(box))
+
+        def back():
+            visible = self.s.visible_windows()
+            return box in visible and self.main in visible and all(
+                self.s.wm_state(w) == "Normal" for w in (box, self.main))
+
+        wait_for("the minimised warning box and the main window to come back", back,
+                 STEP_TIMEOUT)
+        self.expect_focus(box, "the warning box after it came back")
+
     def run(self):
+        self.step("the main window: empty captions, the keyboard focus")
+        self.expect_captions(self.main, "the main window", "")
+        self.expect_focus(self.main, "the main window at start")
+
         page = os.path.join(self.work, "pagina.html")
         write_page(page, FIRST_COLOUR)
-
-        self.step("Alt+F, A; the page's full name typed in the name box; Enter")
+        self.step("Alt+F, A; Tab; the page's full name typed; Enter")
         self.confirm_typed_name(page)
+        self.expect_focus(self.main, "the main window after the file dialog closed")
         self.expect_view(FIRST_COLOUR)
 
         # The same name with new contents: only a new navigation can show the second colour.
         self.step("the page rewritten; Alt+F, A; Esc")
         write_page(page, SECOND_COLOUR)
-        dialog = self.open_dialog()
+        dialog = self.secondary_window("a", "the file dialog")
         self.s.key("Escape")
-        self.s.wait_gone("the file dialog to close after Esc", dialog, STEP_TIMEOUT)
+        self.back_to_main("the file dialog", dialog)
         self.expect_view(SECOND_COLOUR)
 
         self.step("Alt+F, A; a missing name typed; Enter: warning [6]")
         self.confirm_typed_name(os.path.join(self.work, "mancante.html"))
         box = self.s.wait_named("Errore", STEP_TIMEOUT)
-        self.s.focus(box)
+        self.expect_focus(box, "the warning box")
+        self.expect_captions(box, "the warning box", "Errore")
+        if self.window_manager:
+            self.minimise_comes_back(box)
         self.s.key("Return")
-        self.s.wait_gone("the warning box to close after Enter", box, STEP_TIMEOUT)
+        self.back_to_main("the warning box", box)
         self.expect_view(SECOND_COLOUR)  # the view is left as it was
 
         self.step("Alt+F, I: the information window; Enter and Esc leave it open")
-        self.s.menu(self.main, "i")
-        info = self.s.wait_dialog("the information window after Alt+F, I", {self.main},
-                                  STEP_TIMEOUT)
-        self.s.focus(info)
+        info = self.secondary_window("i", "the information window")
         self.s.key("Return", "Escape")
         time.sleep(1.5)
         if info not in self.s.visible_windows():
             raise Failure("Enter or Esc closed the information window")
 
-        self.step("a click on \"&Esci\" of the information window closes it")
-        self.s.click(info, *COMMAND_ESCI)
-        self.s.wait_gone("the information window to close", info, STEP_TIMEOUT)
+        self.step("Alt+E closes the information window")
+        self.s.key("alt+e")
+        self.back_to_main("the information window", info)
 
         self.step("Alt+F, E ends the program with status 0")
         self.s.menu(self.main, "e")
@@ -150,47 +243,58 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artefacts", required=True)
+    parser.add_argument("--no-window-manager", action="store_true")
+    parser.add_argument("--screen", default="1280x1024x24")
+    parser.add_argument("--scale", type=int, default=1, help="the program's QT_SCALE_FACTOR")
     args = parser.parse_args()
     os.makedirs(args.artefacts, exist_ok=True)
-    for old in ("e2e-failure.png", "lindavo.log", "xvfb.log"):
+    for old in ("e2e-failure.png", "lindavo.log", "xvfb.log", "openbox.log"):
         if os.path.exists(os.path.join(args.artefacts, old)):
             os.remove(os.path.join(args.artefacts, old))
 
+    window_manager = not args.no_window_manager
     work = tempfile.mkdtemp(prefix="lindavo-e2e-")
-    xvfb = Xvfb(os.path.join(args.artefacts, "xvfb.log"))
     session = None
     test = None
     try:
-        xvfb.start()
-        print(f"== Xvfb on {xvfb.display}", flush=True)
-        session = Session(xvfb.display, os.path.join(args.artefacts, "lindavo.log"))
-        session.start(os.path.abspath(args.binary), work)
-        main_window = session.wait_main_window(START_TIMEOUT)
-        print(f"== main window {main_window} at {session.geometry(main_window)}", flush=True)
-        test = EndToEnd(session, main_window, work)
-        test.run()
+        with Desktop(args.artefacts, window_manager, args.screen) as desktop:
+            print(f"== X server on {desktop.display}, {args.screen}, scale {args.scale}, "
+                  f"{'openbox' if window_manager else 'no window manager'}", flush=True)
+            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"),
+                              args.scale)
+            try:
+                session.start(os.path.abspath(args.binary), work)
+                main_window = session.wait_main_window(START_TIMEOUT)
+                print(f"== main window {main_window} at {session.geometry(main_window)}",
+                      flush=True)
+                test = EndToEnd(session, main_window, work, window_manager)
+                test.run()
+            except (Failure, OSError, subprocess.SubprocessError) as failure:
+                report(failure, session, test, args.artefacts)
+                return 1
+            finally:
+                session.stop()
         print("== passed", flush=True)
         return 0
     except (Failure, OSError, subprocess.SubprocessError) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
-        if session is not None:
-            print("windows seen:\n" + session.describe_windows(), file=sys.stderr)
-            try:
-                shot = session.screenshot()
-            except Exception:  # the failure already says what went wrong
-                shot = test.shot if test else None
-            if shot:
-                path = os.path.join(args.artefacts, "e2e-failure.png")
-                shot.save_png(path)
-                print(f"screenshot: {path}", file=sys.stderr)
-        if session is not None:
-            print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
         return 1
     finally:
-        if session is not None:
-            session.stop()
-        xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def report(failure, session, test, artefacts):
+    print(f"FAILED: {failure}", file=sys.stderr)
+    print("windows seen:\n" + session.describe_windows(), file=sys.stderr)
+    try:
+        shot = session.screenshot()
+    except Exception:  # the failure already says what went wrong
+        shot = test.shot if test else None
+    if shot:
+        path = os.path.join(artefacts, "e2e-failure.png")
+        shot.save_png(path)
+        print(f"screenshot: {path}", file=sys.stderr)
+    print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-#include "testmain.h"
+#include <QTest>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -28,7 +28,9 @@ void Ferma(QProcess &processo)
 } // namespace
 
 // The real program on a real X server with a window manager: what offscreen cannot show, the
-// states that the window manager reads from the main window's native window.
+// states that the window manager reads from the main window's native window. The server and
+// openbox are started for this test by tests/e2e/xharness.py, which names the display in
+// DISPLAY and stops both when the test ends.
 class TstFrmPrincipaleX11 : public QObject
 {
     Q_OBJECT
@@ -36,31 +38,14 @@ class TstFrmPrincipaleX11 : public QObject
 private slots:
     void initTestCase()
     {
-        // -displayfd picks a free display number and writes it to our stdout.
-        m_xvfb.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY2(m_xvfb.waitForStarted(5000), "Xvfb is not installed");
-        QByteArray numero;
-        QTRY_VERIFY_WITH_TIMEOUT((numero += m_xvfb.readAllStandardOutput()).contains('\n'), 15000);
-        m_display = QLatin1Char(':') + QString::fromLatin1(numero.trimmed());
-
-        m_gestore.setProcessEnvironment(AmbienteX(m_display));
-        m_gestore.start(QStringLiteral("openbox"), {});
-        QVERIFY2(m_gestore.waitForStarted(5000), "openbox is not installed");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            Esegui({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains("window id"),
-            15000);
+        m_display = qEnvironmentVariable("DISPLAY");
+        QVERIFY2(!m_display.isEmpty(), "run through xharness.py --window-manager");
+        QVERIFY2(Esegui({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                     .contains("window id"),
+                 "no window manager on the display");
     }
 
-    void cleanupTestCase()
-    {
-        Ferma(m_lindavo);
-        Ferma(m_gestore);
-        Ferma(m_xvfb);
-    }
+    void cleanupTestCase() { Ferma(m_lindavo); }
 
     void shownMaximizedAndOutOfTheTaskbar()
     {
@@ -125,12 +110,11 @@ private:
                misure.contains("Height: 1024\n");
     }
 
-    QProcess m_xvfb;
-    QProcess m_gestore;
     QProcess m_lindavo;
     QString m_display;
     QString m_visto;
 };
 
-LINDAVO_TEST_MAIN(TstFrmPrincipaleX11)
+// Only other programs are started and read: no widgets, no web engine here.
+QTEST_GUILESS_MAIN(TstFrmPrincipaleX11)
 #include "tst_frmprincipalex11.moc"
