@@ -5,8 +5,10 @@
 #include "common/finestre.h"
 #include "common/twips.h"
 #include "toolkit/dirlist.h"
+#include "toolkit/diskname.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/filelist.h"
+#include "toolkit/folderscan.h"
 #include "toolkit/toolkiterror.h"
 
 #include <QComboBox>
@@ -45,12 +47,14 @@ QLabel *frmfiles::CreaEtichetta(const char *nome, const QString &testo, const QR
     return etichetta;
 }
 
-// Created in tab order.
+// Created in tab order. The three lists start from one read of the drives and of the
+// current folder, so they agree from the start.
 void frmfiles::CreaControlli()
 {
+    const FolderScan::Start inizio = FolderScan::ReadStart();
     lblnomefile =
         CreaEtichetta("lblnomefile", QStringLiteral("Nome Files :"), Rect(720, 120, 1575, 255));
-    filfile = new FileList(this);
+    filfile = new FileList(inizio, this);
     filfile->setObjectName(QStringLiteral("filfile"));
     filfile->setGeometry(Rect(120, 720, 2775, 3015));
     txtnomefile = new QLineEdit(this);
@@ -76,11 +80,11 @@ void frmfiles::CreaControlli()
     cmdok->setObjectName(QStringLiteral("cmdok"));
     cmdok->setGeometry(Rect(3600, 4560, 1575, 495));
     cmdok->setDefault(true);
-    dirdirectory = new DirList(this);
+    dirdirectory = new DirList(inizio, this);
     dirdirectory->setObjectName(QStringLiteral("dirdirectory"));
     dirdirectory->setGeometry(Rect(3000, 720, 2895, 3015));
     lblunita = CreaEtichetta("lblunita", QStringLiteral("Unità :"), Rect(3840, 3840, 1215, 255));
-    drvunita = new DriveList(this);
+    drvunita = new DriveList(inizio, this);
     drvunita->setObjectName(QStringLiteral("drvunita"));
     drvunita->setGeometry(Rect(3000, 4080, 2895, 315));
     lblnomedir = CreaEtichetta("lblnomedir", QString(), Rect(3000, 360, 2895, 285));
@@ -179,9 +183,10 @@ void frmfiles::done(int risultato)
     QDialog::done(risultato);
 }
 
+// The folder label shows the path with its marks (see DiskName).
 void frmfiles::Load()
 {
-    lblnomedir->setText(dirdirectory->Path());
+    lblnomedir->setText(DiskName::Shown(dirdirectory->Path()));
 }
 
 void frmfiles::Unload()
@@ -208,7 +213,7 @@ void frmfiles::dirdirectory_Change()
 {
     // The folder list has just read the folder: its files are listed from that same read.
     filfile->setPath(dirdirectory->Path(), *dirdirectory->FilesFound());
-    lblnomedir->setText(dirdirectory->Path());
+    lblnomedir->setText(DiskName::Shown(dirdirectory->Path()));
 }
 
 void frmfiles::filfile_Click()

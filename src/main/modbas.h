@@ -5,7 +5,9 @@
 namespace ModBas {
 
 // True exactly when the name denotes an existing regular file (links followed) holding at
-// least one byte. Asks the file's status only; never opens it and never throws.
+// least one byte. The name is a path on the disk as DiskName gives it, a relative one taken in
+// the current folder, whatever its first character. Asks the file's status only; never opens
+// it and never throws.
 bool FileEsiste(const QString &nomeFile);
 
 } // namespace ModBas

@@ -1,12 +1,13 @@
 #include "toolkit/dirlist.h"
 
+#include "toolkit/diskname.h"
 #include "toolkit/drives.h"
 #include "toolkit/folderscan.h"
+#include "toolkit/namemodel.h"
 #include "toolkit/toolkiterror.h"
 
 #include <QDir>
 #include <QScopeGuard>
-#include <QStringListModel>
 #include <QStyledItemDelegate>
 
 #include <utility>
@@ -56,8 +57,8 @@ private:
 
 } // namespace
 
-DirList::DirList(QWidget *parent)
-    : QListView(parent), m_roots(Drives::Roots()), m_model(new QStringListModel(this))
+DirList::DirList(const FolderScan::Start &start, QWidget *parent)
+    : QListView(parent), m_roots(start.roots), m_model(new NameModel(this))
 {
     setModel(m_model);
     setItemDelegate(new FolderDelegate(m_openRows, this));
@@ -65,17 +66,8 @@ DirList::DirList(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QAbstractItemView::doubleClicked, this, &DirList::Open);
-
-    // A new list stands on the process's current folder, or on its drive's root when that
-    // folder cannot be read.
-    const QString current = QDir::currentPath();
-    for (const QString &start : {current, Drives::RootOf(current, m_roots)}) {
-        try {
-            setPath(start);
-            return;
-        } catch (const ToolkitError &) {
-        }
-    }
+    Show(start.folder, Drives::RootOf(start.folder, m_roots),
+         Subfolders(start.folder, start.listing.folders));
 }
 
 QString DirList::Path() const
@@ -89,12 +81,12 @@ QString DirList::RowPath(int row) const
 }
 
 // A drive letter alone stands for that drive's root.
-QString DirList::Absolute(const QString &path) const
+QString DirList::Absolute(const QString &path)
 {
     QString absolute = QDir::fromNativeSeparators(path);
     if (absolute.size() == 2 && absolute.at(1) == QLatin1Char(':'))
         absolute += QLatin1Char('/');
-    return QDir::cleanPath(QDir::current().absoluteFilePath(absolute));
+    return QDir::cleanPath(DiskName::Absolute(absolute));
 }
 
 FolderScan::Listing DirList::Read(const QString &folder, const QString &root) const
@@ -114,7 +106,7 @@ QStringList DirList::Subfolders(const QString &folder, const FolderScan::Names &
     QStringList names;
     names.reserve(folders.Count());
     for (qsizetype i = 0; i < folders.Count(); ++i) {
-        const QString name = FolderScan::Text(folders.At(i));
+        const QString name = DiskName::Text(folders.At(i));
         if (!m_roots.contains(Join(folder, name)))
             names.append(name);
     }
@@ -125,6 +117,18 @@ QStringList DirList::Subfolders(const QString &folder, const FolderScan::Names &
 void DirList::setPath(const QString &path)
 {
     const QString folder = path.isEmpty() ? QString() : Absolute(path);
+    if (m_roots.contains(folder) && Drives::RootOf(m_path, m_roots) == folder) {
+        try {
+            Go(m_path);
+            return;
+        } catch (const ToolkitError &) {
+        }
+    }
+    Go(folder);
+}
+
+void DirList::Go(const QString &folder)
+{
     const QString root = Drives::RootOf(folder, m_roots);
     if (root.isEmpty())
         throw ToolkitError(76, QStringLiteral("Percorso non trovato"));
@@ -153,7 +157,7 @@ void DirList::Show(const QString &folder, const QString &root, const QStringList
         names.append(name);
         m_rowPaths.append(Join(folder, name));
     }
-    m_model->setStringList(names);
+    m_model->setNames(names);
     doItemsLayout(); // laid out now, so the new rows show in the next paint
     setCurrentIndex(m_model->index(m_openRows - 1));
 }
@@ -163,10 +167,10 @@ void DirList::Show(const QString &folder, const QString &root, const QStringList
 void DirList::Open(const QModelIndex &index)
 {
     try {
-        setPath(m_rowPaths.value(index.row()));
+        Go(m_rowPaths.value(index.row()));
     } catch (const ToolkitError &) {
         try {
-            setPath(m_path);
+            Go(m_path);
         } catch (const ToolkitError &) {
         }
     }

@@ -5,7 +5,7 @@
 #include <QListView>
 #include <QStringList>
 
-class QStringListModel;
+class NameModel;
 
 // The folders on the way from the drive's root to the list's path, then the folders inside
 // it. A double click opens a folder. The list never leaves its drive: nothing above the
@@ -15,13 +15,16 @@ class DirList : public QListView
     Q_OBJECT
 
 public:
-    explicit DirList(QWidget *parent = nullptr);
+    // A new list stands on start's folder and knows start's drives.
+    explicit DirList(const FolderScan::Start &start, QWidget *parent = nullptr);
 
     // A full path with native separators, ending in a separator only at a drive's root.
     QString Path() const;
-    // Opens path and lists it anew. Throws ToolkitError 68 when the drive's root cannot be
-    // read, 76 for another folder; the list then stays as it was. A change of path raises
-    // Change before this returns.
+    // Opens path and lists it anew; a relative path is taken in the current folder. The root
+    // of the drive that the list stands on names that drive: the list keeps its folder, and
+    // opens the root only when that folder cannot be read; a row opens the root itself.
+    // Throws ToolkitError 68 when the drive's root cannot be read, 76 for another folder; the
+    // list then stays as it was. A change of path raises Change before this returns.
     void setPath(const QString &path);
 
     // The folder that a row opens, with native separators.
@@ -35,7 +38,8 @@ signals:
     void Change();
 
 private:
-    QString Absolute(const QString &path) const;
+    static QString Absolute(const QString &path);
+    void Go(const QString &folder);
     FolderScan::Listing Read(const QString &folder, const QString &root) const;
     QStringList Subfolders(const QString &folder, const FolderScan::Names &folders) const;
     void Show(const QString &folder, const QString &root, const QStringList &subfolders);
@@ -46,5 +50,5 @@ private:
     QStringList m_rowPaths;
     int m_openRows = 0;
     const FolderScan::Names *m_filesFound = nullptr;
-    QStringListModel *m_model;
+    NameModel *m_model;
 };

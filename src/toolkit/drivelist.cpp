@@ -1,15 +1,17 @@
 #include "toolkit/drivelist.h"
 
+#include "toolkit/diskname.h"
 #include "toolkit/drives.h"
 #include "toolkit/toolkiterror.h"
 
 #include <QDir>
 
-DriveList::DriveList(QWidget *parent) : QComboBox(parent), m_roots(Drives::Roots())
+DriveList::DriveList(const FolderScan::Start &start, QWidget *parent)
+    : QComboBox(parent), m_roots(start.roots)
 {
     for (const QString &root : std::as_const(m_roots))
-        addItem(QDir::toNativeSeparators(root));
-    setCurrentIndex(int(m_roots.indexOf(Drives::RootOf(QDir::currentPath(), m_roots))));
+        addItem(DiskName::Shown(QDir::toNativeSeparators(root)));
+    setCurrentIndex(int(m_roots.indexOf(Drives::RootOf(start.folder, m_roots))));
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::Change);
 }
 

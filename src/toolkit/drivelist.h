@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/folderscan.h"
+
 #include <QComboBox>
 #include <QStringList>
 
@@ -9,7 +11,8 @@ class DriveList : public QComboBox
     Q_OBJECT
 
 public:
-    explicit DriveList(QWidget *parent = nullptr);
+    // A new list holds start's drives and shows the drive of its folder.
+    explicit DriveList(const FolderScan::Start &start, QWidget *parent = nullptr);
 
     // The root of the shown drive, with native separators.
     QString Drive() const;

@@ -1,5 +1,7 @@
 #include "toolkit/drives.h"
 
+#include "toolkit/diskname.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -42,7 +44,7 @@ static QString Unescape(const QByteArray &field)
         }
         path.append(field[i]);
     }
-    return QFile::decodeName(path);
+    return DiskName::Text(path);
 }
 
 static bool IsSystemFileSystem(const QByteArray &type)

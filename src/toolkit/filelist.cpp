@@ -1,13 +1,14 @@
 #include "toolkit/filelist.h"
 
+#include "toolkit/diskname.h"
 #include "toolkit/drives.h"
-#include "toolkit/toolkiterror.h"
+#include "toolkit/namemodel.h"
 
-#include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStringListModel>
 
-FileList::FileList(QWidget *parent) : QListView(parent), m_model(new QStringListModel(this))
+FileList::FileList(const FolderScan::Start &start, QWidget *parent)
+    : QListView(parent), m_model(new NameModel(this))
 {
     setModel(m_model);
     setUniformItemSizes(true);
@@ -16,18 +17,7 @@ FileList::FileList(QWidget *parent) : QListView(parent), m_model(new QStringList
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileList::SelectionChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileList::DblClick);
-    // A new list stands on the process's current folder, written as the folder list writes it,
-    // or on its drive's root when that folder cannot be read, as the folder list does.
-    const QStringList roots = Drives::Roots();
-    const QString current = QDir::currentPath();
-    for (const QString &start : {current, Drives::RootOf(current, roots)}) {
-        try {
-            setPath(Drives::FolderText(start, roots));
-            return;
-        } catch (const ToolkitError &) {
-        }
-    }
-    m_path = Drives::FolderText(current, roots); // listed empty
+    setPath(Drives::FolderText(start.folder, start.roots), start.listing.files);
 }
 
 // A pick always selects the row under it: the user cannot leave the list without the file
@@ -61,7 +51,7 @@ void FileList::setPattern(const QString &pattern)
 QString FileList::FileName() const
 {
     const QModelIndexList selected = selectionModel()->selectedRows();
-    return selected.isEmpty() ? QString() : selected.first().data().toString();
+    return selected.isEmpty() ? QString() : m_model->Name(selected.first().row());
 }
 
 static char16_t Letter(char c)
@@ -123,13 +113,13 @@ void FileList::Show()
             if (Match(name.data(), name.size(), m_pattern))
                 shown.append(QString::fromLatin1(name));
         } else {
-            const QString text = FolderScan::Text(name);
+            const QString text = DiskName::Text(name);
             if (Match(text.constData(), text.size(), m_pattern))
                 shown.append(text);
         }
     }
     FolderScan::SortByName(shown);
-    m_model->setStringList(shown);
+    m_model->setNames(shown);
     doItemsLayout(); // laid out now, so the new rows show in the next paint
 }
 
@@ -140,6 +130,20 @@ void FileList::SelectionChanged()
         m_clickRaised = true;
         emit Click();
     }
+}
+
+// Before the first pick the focus frame stands on a file that is not selected: the first step
+// up or down picks that file rather than passing over it.
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    const bool step = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (step && event->modifiers() == Qt::NoModifier && currentIndex().isValid() &&
+        !selectionModel()->hasSelection()) {
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 // A click on the file that is already selected picks it again.

@@ -5,7 +5,7 @@
 #include <QListView>
 #include <QStringList>
 
-class QStringListModel;
+class NameModel;
 
 // The files of one folder whose names match a wildcard pattern, sorted by name. Letter case
 // does not count in the match; names that begin with a dot are hidden and never listed.
@@ -14,7 +14,8 @@ class FileList : public QListView
     Q_OBJECT
 
 public:
-    explicit FileList(QWidget *parent = nullptr);
+    // A new list stands on start's folder and shows its files.
+    explicit FileList(const FolderScan::Start &start, QWidget *parent = nullptr);
 
     QString Path() const { return m_path; }
     // Reads the folder anew. Throws ToolkitError 76 when it cannot be read; the list then
@@ -28,7 +29,8 @@ public:
     // "*" stands for any run of characters, "?" for any one.
     void setPattern(const QString &pattern);
 
-    // The selected file's bare name; empty when none is selected.
+    // The selected file's bare name as the disk holds it (see DiskName); empty when none is
+    // selected.
     QString FileName() const;
 
     // Whether the list shows a file of that name under that pattern: never a hidden name,
@@ -40,6 +42,7 @@ signals:
     void DblClick();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
@@ -51,6 +54,6 @@ private:
     QString m_path;
     QString m_pattern = QStringLiteral("*");
     FolderScan::Names m_files; // every visible file of the folder, as read
-    QStringListModel *m_model;
+    NameModel *m_model;
     bool m_clickRaised = false;
 };

@@ -1,14 +1,17 @@
 #include "toolkit/folderscan.h"
 
+#include "toolkit/diskname.h"
+#include "toolkit/drives.h"
 #include "toolkit/toolkiterror.h"
 
 #include <algorithm>
 #include <QDir>
-#include <QFile>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #endif
 
@@ -86,22 +89,43 @@ static unsigned char TypeOf(DIR *dir, const dirent *entry)
 
 Listing Read(const QString &folder)
 {
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    const std::optional<QByteArray> path = DiskName::Bytes(folder);
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(path ? opendir(path->constData()) : nullptr,
+                                                   closedir);
     if (!dir)
         throw PathNotFound();
     Listing listing;
-    while (const dirent *entry = readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent *entry = readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                throw PathNotFound();
+            return listing;
+        }
         if (entry->d_name[0] == '.')
             continue;
-        const unsigned char type = TypeOf(dir, entry);
+        const unsigned char type = TypeOf(dir.get(), entry);
         if (type == DT_DIR)
             listing.folders.Add(entry->d_name, qsizetype(strlen(entry->d_name)));
         else if (type == DT_REG)
             listing.files.Add(entry->d_name, qsizetype(strlen(entry->d_name)));
     }
-    closedir(dir);
-    return listing;
 }
 #endif
+
+Start ReadStart()
+{
+    Start start{Drives::Roots(), DiskName::CurrentFolder(), {}};
+    for (const QString &folder : {start.folder, Drives::RootOf(start.folder, start.roots)}) {
+        try {
+            start.listing = Read(folder);
+            start.folder = folder;
+            break;
+        } catch (const ToolkitError &) {
+        }
+    }
+    return start;
+}
 
 } // namespace FolderScan

@@ -10,8 +10,8 @@
 // itself: an entry is looked at further only when the folder does not say what it is.
 namespace FolderScan {
 
-// Names in the file system's encoding (UTF-8), in the order the folder gave them, kept in
-// one block so that a big folder makes no allocation per name. Copies share the block.
+// Names as the disk holds them, in the order the folder gave them, kept in one block so that a big
+// folder makes no allocation per name. Copies share the block.
 class Names
 {
 public:
@@ -31,15 +31,21 @@ struct Listing
     Names files;
 };
 
-// Everything in folder, in one pass. Names that begin with a dot are hidden and left out.
-// Throws ToolkitError 76 when the folder cannot be read.
+// Everything in folder (a path as DiskName gives it), in one pass. Names that begin with a
+// dot are hidden and left out. Throws ToolkitError 76 when the folder cannot be read, to its
+// end: a listing is never cut short.
 Listing Read(const QString &folder);
 
-// A name as text; bytes that are not UTF-8 become replacement characters.
-inline QString Text(QByteArrayView name)
+// Where the lists of one window start, read once for all of them: the drives, and the
+// process's current folder with its listing, or its drive's root when the folder cannot be
+// read. When neither can, folder is the current one and nothing is listed.
+struct Start
 {
-    return QString::fromUtf8(name);
-}
+    QStringList roots;
+    QString folder; // "/" form
+    Listing listing;
+};
+Start ReadStart();
 
 // A letter with its case folded; plain ASCII takes the short road.
 inline char16_t Folded(char16_t c)

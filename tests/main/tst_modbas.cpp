@@ -43,6 +43,11 @@ private slots:
         QVERIFY(symlink("pagina.htm", Percorso("link-file").constData()) == 0);
         QVERIFY(symlink("cartella", Percorso("link-cartella").constData()) == 0);
         CreaFileSparso();
+        // Names that Qt would take for its resources, and one whose bytes are not UTF-8.
+        ScriviGrezzo(":due.htm", "<html>2</html>");
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("./:/icone")));
+        ScriviGrezzo(":/icone/pagina.htm", "x");
+        ScriviGrezzo("caf\xe9.htm", "x");
     }
 
     void cleanupTestCase()
@@ -79,6 +84,17 @@ private slots:
         QTest::newRow("link to a file") << cartella + QStringLiteral("link-file") << true;
         QTest::newRow("link to a folder") << cartella + QStringLiteral("link-cartella") << false;
         QTest::newRow("4 GiB sparse file") << cartella + QStringLiteral("grande.htm") << true;
+        QTest::newRow(": first, relative") << QStringLiteral(":due.htm") << true;
+        QTest::newRow(": first, in a folder") << cartella + QStringLiteral(":due.htm") << true;
+        QTest::newRow("Qt resource")
+            << QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png") << false;
+        QTest::newRow("the program's resource") << QStringLiteral(":/icons/lindavo.png") << false;
+        QTest::newRow("a folder named ':'") << QStringLiteral(":/icone/pagina.htm") << true;
+        QTest::newRow("resource address") << QStringLiteral("qrc:/icons/lindavo.png") << false;
+        QTest::newRow("file address") << QStringLiteral("file://") + cartella + "uno.htm" << false;
+        QTest::newRow("Latin-1 byte") << cartella + "caf" + QChar(0xDCE9) + ".htm" << true;
+        QTest::newRow("Latin-1 byte, shown form")
+            << cartella + QStringLiteral("caf\uFFFD.htm") << false;
     }
 
     void fileEsiste()
@@ -117,6 +133,17 @@ private:
         QFile file(m_dir.filePath(nome));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(contenuto), contenuto.size());
+    }
+
+    // Through the C library: QFile takes a name that begins with ':' for a resource.
+    void ScriviGrezzo(const char *nome, const char *contenuto)
+    {
+        const int fd = open((QFile::encodeName(m_dir.path()) + '/' + nome).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        const ssize_t scritti = write(fd, contenuto, strlen(contenuto));
+        close(fd);
+        QCOMPARE(scritti, ssize_t(strlen(contenuto)));
     }
 
     void CreaSocket()

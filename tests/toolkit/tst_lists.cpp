@@ -1,14 +1,15 @@
 #include "testmain.h"
 #include "toolkit/dirlist.h"
+#include "toolkit/diskname.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
+#include "toolkit/folderscan.h"
 #include "toolkit/toolkiterror.h"
 
 #include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QStringListModel>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -125,6 +126,60 @@ private slots:
         QCOMPARE(Drives::RootOf(path, roots), root);
     }
 
+    // Every name has its own text, which gives back its very bytes; only the bytes that are
+    // not part of valid UTF-8 become escapes, and the shown form marks each of them.
+    void diskNames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const auto escape = [](uchar byte) { return QString(QChar(char16_t(0xDC00 + byte))); };
+        const QString mark = QStringLiteral("\uFFFD");
+        QTest::newRow("ASCII") << QByteArray("a b.htm") << "a b.htm"
+                               << "a b.htm";
+        QTest::newRow("UTF-8 letters")
+            << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80")
+            << QStringLiteral("café € \U0001F600") << QStringLiteral("café € \U0001F600");
+        QTest::newRow("U+FFFD itself") << QByteArray("\xef\xbf\xbd") << mark << mark;
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9") << "caf" + escape(0xE9) << "caf" + mark;
+        QTest::newRow("cut at the end")
+            << QByteArray("a\xe2\x82") << "a" + escape(0xE2) + escape(0x82) << "a" + mark + mark;
+        QTest::newRow("continuation alone")
+            << QByteArray("\x80x") << escape(0x80) + "x" << mark + "x";
+        QTest::newRow("overlong slash")
+            << QByteArray("\xc0\xaf") << escape(0xC0) + escape(0xAF) << mark + mark;
+        QTest::newRow("overlong three")
+            << QByteArray("\xe0\x80\xaf") << escape(0xE0) + escape(0x80) + escape(0xAF)
+            << mark + mark + mark;
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xed\xa0\x80") << escape(0xED) + escape(0xA0) + escape(0x80)
+            << mark + mark + mark;
+        QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80")
+                                        << escape(0xF4) + escape(0x90) + escape(0x80) + escape(0x80)
+                                        << mark + mark + mark + mark;
+        QTest::newRow("letter after a stray byte")
+            << QByteArray("\xff\xc3\xa9") << escape(0xFF) + QStringLiteral("é")
+            << mark + QStringLiteral("é");
+    }
+
+    void diskNames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(DiskName::Text(bytes), text);
+        QCOMPARE(DiskName::Bytes(text), std::optional<QByteArray>(bytes));
+        QCOMPARE(DiskName::Shown(text), shown);
+    }
+
+    // Texts that no name on the disk gives.
+    void textsOfNoName()
+    {
+        for (const QString &text :
+             {QString(QChar(0xD800)) + "x", QString(QChar(0xDC41)), QStringLiteral("a") + QChar(0)})
+            QCOMPARE(DiskName::Bytes(text), std::nullopt);
+    }
+
     void matches_data()
     {
         QTest::addColumn<QString>("name");
@@ -171,7 +226,7 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.htm")), dir.filePath("l.htm")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("manca")), dir.filePath("rotto.htm")));
 
-        FileList list;
+        FileList list(FolderScan::ReadStart());
         list.setPath(dir.path());
         list.setPattern(QStringLiteral("*.htm"));
         QCOMPARE(list.Path(), dir.path());
@@ -206,7 +261,7 @@ private slots:
         // QTemporaryDir cannot remove a name that is not UTF-8.
         const auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
 
-        FileList list;
+        FileList list(FolderScan::ReadStart());
         list.setPath(dir.path());
         list.setPattern(QStringLiteral("àb?.*"));
         QCOMPARE(Righe(list), QStringList({"ÀBC.HTM", "àbd.htm"}));
@@ -223,8 +278,8 @@ private slots:
         for (const char *name : {"b.htm", "a.txt", ".nascosto"})
             Crea(dir.filePath(QLatin1String(name)));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
-        DirList folders;
-        FileList files;
+        DirList folders(FolderScan::ReadStart());
+        FileList files(FolderScan::ReadStart());
         connect(&folders, &DirList::Change, this, [&] {
             QVERIFY(folders.FilesFound());
             files.setPath(folders.Path(), *folders.FilesFound());
@@ -244,7 +299,7 @@ private slots:
         for (const char *name : {"a.htm", "b.htm", "c.htm"})
             Crea(dir.filePath(QLatin1String(name)));
         QWidget window;
-        FileList list(&window);
+        FileList list(FolderScan::ReadStart(), &window);
         list.setGeometry(0, 0, 200, 200);
         list.setPath(dir.path());
         QSignalSpy clicks(&list, &FileList::Click);
@@ -254,21 +309,24 @@ private slots:
         list.setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(list.hasFocus(), 5000);
 
-        // The current row that the focus brings is not a pick.
+        // The current row that the focus brings is not a pick; the first Down picks it, the
+        // next moves on.
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(list.FileName(), QString());
-
         QTest::keyClick(&list, Qt::Key_Down);
         QCOMPARE(clicks.count(), 1);
+        QCOMPARE(list.FileName(), QStringLiteral("a.htm"));
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(clicks.count(), 2);
         QCOMPARE(list.FileName(), QStringLiteral("b.htm"));
 
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Centro(list, 2));
-        QCOMPARE(clicks.count(), 2);
+        QCOMPARE(clicks.count(), 3);
         QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
 
         // Clicking the selected file picks it again; Ctrl never takes the pick away.
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Centro(list, 2));
-        QCOMPARE(clicks.count(), 3);
+        QCOMPARE(clicks.count(), 4);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, Centro(list, 2));
         QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
         QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
@@ -277,14 +335,16 @@ private slots:
         QCOMPARE(doubleClicks.count(), 1);
         QCOMPARE(list.FileName(), QStringLiteral("a.htm"));
 
-        // A new pattern drops the pick.
-        list.setPattern(QStringLiteral("b*"));
+        // A new pattern drops the pick; the first Up then picks the file under the focus frame.
+        list.setPattern(QStringLiteral("*"));
         QCOMPARE(list.FileName(), QString());
+        QTest::keyClick(&list, Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(list.FileName(), QStringLiteral("a.htm"), 5000);
     }
 
     void folderPaths()
     {
-        DirList list;
+        DirList list(FolderScan::ReadStart());
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a"))); // the current folder
         QSignalSpy changes(&list, &DirList::Change);
         QString pathInChange;
@@ -301,15 +361,29 @@ private slots:
 
         list.setPath(m_drive.filePath(QStringLiteral("a/b")));
         QCOMPARE(changes.count(), 1); // the same path is no change
+        // The root of the drive the list stands on names the drive: the list keeps its folder.
+        list.setPath(m_drive.path());
+        QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
+        QCOMPARE(changes.count(), 1);
 
+        // From another drive, its root is the root folder.
+        list.setPath(QStringLiteral("/"));
         list.setPath(m_drive.path());
         QCOMPARE(list.Path(), m_drive.path() + QLatin1Char('/')); // a drive's root
         QCOMPARE(Righe(list), QStringList({m_drive.path(), "a"}));
+        QCOMPARE(changes.count(), 3);
 
         // The root of another listed drive is not a subfolder.
         list.setPath(m_drive.filePath(QStringLiteral("a")));
         QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b"}));
-        QCOMPARE(changes.count(), 3);
+        QCOMPARE(changes.count(), 4);
+
+        // A relative path is a folder of the current one, whatever its first character.
+        const QString colon = m_drive.filePath(QStringLiteral("a/:punti"));
+        QVERIFY(QDir().mkpath(colon));
+        const auto removeColon = qScopeGuard([&] { QDir().rmdir(colon); });
+        list.setPath(QStringLiteral(":punti"));
+        QCOMPARE(list.Path(), colon);
     }
 
     // Both lists start on the same drive root when the current folder has gone.
@@ -320,8 +394,8 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(gone));
         QVERIFY(QDir().rmdir(gone));
-        DirList folders;
-        FileList files;
+        DirList folders(FolderScan::ReadStart());
+        FileList files(FolderScan::ReadStart());
         QDir::setCurrent(before);
         QVERIFY(Drives::Roots().contains(QDir::fromNativeSeparators(folders.Path())));
         QCOMPARE(files.Path(), folders.Path());
@@ -340,7 +414,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(int, number);
-        DirList list;
+        DirList list(FolderScan::ReadStart());
         const QStringList rows = Righe(list);
         QSignalSpy changes(&list, &DirList::Change);
         try {
@@ -358,7 +432,7 @@ private slots:
     {
         QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/sparita"))));
         QWidget window;
-        DirList list(&window);
+        DirList list(FolderScan::ReadStart(), &window);
         list.setGeometry(0, 0, 200, 300);
         list.setPath(m_drive.filePath(QStringLiteral("a/b")));
         QSignalSpy changes(&list, &DirList::Change);
@@ -369,7 +443,9 @@ private slots:
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b/c")));
         DoppioClic(list.viewport(), Centro(list, 1));
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a")));
-        QCOMPARE(changes.count(), 2);
+        DoppioClic(list.viewport(), Centro(list, 0)); // the root's row opens the root itself
+        QCOMPARE(list.Path(), m_drive.path() + QLatin1Char('/'));
+        QCOMPARE(changes.count(), 3);
 
         // A folder removed meanwhile is not opened and leaves the listing.
         list.setPath(m_drive.filePath(QStringLiteral("a/b")));
@@ -379,12 +455,12 @@ private slots:
         DoppioClic(list.viewport(), Centro(list, row));
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
         QCOMPARE(Riga(list, "sparita"), -1);
-        QCOMPARE(changes.count(), 3);
+        QCOMPARE(changes.count(), 4);
     }
 
     void drives()
     {
-        DriveList list;
+        DriveList list(FolderScan::ReadStart());
         QCOMPARE(list.itemText(0), QStringLiteral("/"));
         QVERIFY(list.findText(m_missing) > 0);
         QCOMPARE(list.Drive(), m_drive.path()); // the drive of the current folder

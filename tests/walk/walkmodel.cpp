@@ -140,7 +140,7 @@ void WalkModel::OpenFolder(const QString &folder)
 }
 
 // The folder list opens a drive at its root; a drive that cannot be read is reported and the
-// drive list goes back to the drive of the folder list, whose root is then opened.
+// drive list goes back to the drive of the folder list, which keeps its folder.
 void WalkModel::PickDrive(const QString &root)
 {
     if (root == drive)
@@ -152,7 +152,6 @@ void WalkModel::PickDrive(const QString &root)
     }
     warnings << Avvisi::UnitaErrata();
     drive = DriveOf(path);
-    SetPath(QDir::cleanPath(drive));
 }
 
 void WalkModel::PickType(int index)
