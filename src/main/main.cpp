@@ -54,6 +54,7 @@ int main(int argc, char *argv[])
     // After the connection to the display, before the first page.
     WebProfile::PrepareEngine();
 
+    // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;
     principale.showMaximized();
     return app.exec();

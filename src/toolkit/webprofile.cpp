@@ -44,7 +44,6 @@ void PrepareEngine()
     }
 #endif
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, BoundShutdown);
-    Configure(QWebEngineProfile::defaultProfile());
 }
 
 void Configure(QWebEngineProfile *profile)

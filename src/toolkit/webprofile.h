@@ -9,11 +9,12 @@ namespace WebProfile {
 // function. Call once, after the application object exists (and so after the connection to
 // the display) and before the first profile or view: starts the launcher of the user's
 // browser, sets the engine's switches, shuts the network off for this process and all it
-// starts from then on, and configures the default profile.
+// starts from then on. It leaves the profiles alone: asking for one starts the engine, which
+// the main window does only after its first paint.
 void PrepareEngine();
 
-// Puts the gate on a profile and turns off what it does not need; the default profile gets
-// this from PrepareEngine.
+// Puts the gate on a profile and turns off what it does not need; the main window does this
+// for the default profile before its view shows anything. A second call does nothing new.
 void Configure(QWebEngineProfile *profile);
 
 } // namespace WebProfile

@@ -145,11 +145,18 @@ private slots:
         FrmPrincipale w;
         w.showMaximized();
         QVERIFY(WaitExposed(&w));
-        QWidget *primo = w.nextInFocusChain();
-        while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
-            primo = primo->nextInFocusChain();
-        QVERIFY(primo == w.WB1() || w.WB1()->isAncestorOf(primo));
-        QVERIFY(w.focusWidget() == w.WB1() || w.WB1()->isAncestorOf(w.focusWidget()));
+        const auto nellaVista = [&w](QWidget *widget) {
+            return widget == w.WB1() || w.WB1()->isAncestorOf(widget);
+        };
+        const auto primoNellaCatena = [&w] {
+            QWidget *primo = w.nextInFocusChain();
+            while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
+                primo = primo->nextInFocusChain();
+            return primo;
+        };
+        // The view appears once the window has been painted, and takes the focus.
+        QVERIFY(WaitFor([&] { return nellaVista(primoNellaCatena()); }, PageTimeoutMs));
+        QVERIFY(WaitFor([&] { return nellaVista(w.focusWidget()); }, PageTimeoutMs));
     }
 
     void nothingNavigatedAtStart()
