@@ -151,6 +151,11 @@ root=$(mktemp -d /var/tmp/lindavo-root-$suite.XXXXXX)
 tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
+# The root is a mount point of its own, as / is on a real system, and private: a program in it
+# that makes a mount namespace of its own (unshare) needs one, and nothing mounted below it
+# shows on the host.
+mount_in_root / --bind "$root"
+mount --make-private "$root"
 mount_in_root /proc -t proc proc
 mount_in_root /sys -t sysfs sysfs
 # Private, so that nothing mounted below them shows on the host's /dev.
