@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Set-up, build and run for Lindavo on Debian 12.
+# Set-up, build and run for Lindavo on Debian 12 (bookworm) and Debian 13 (trixie).
 #   ./dev.sh run    install what is missing, build, start the viewer
 #   ./dev.sh test   install what is missing, build, run the whole test suite
-#   ./dev.sh package   install what is missing, build, make build/lindavo_<version>_<arch>.deb
+#   ./dev.sh package   install what is missing, build, make build/lindavo_<version>-<revision>_<arch>.deb
+#                  (LINDAVO_MAINTAINER="Name <address>" names its maintainer)
 #   ./dev.sh sanitize  the same as test, built with AddressSanitizer and UBSan into build-asan
 #   ./dev.sh bench [--quick] --out FILE   build optimised into build-release, print every
 #                  speed and memory figure against its goal, write them as JSON lines to FILE
 #   ./dev.sh walk [STEPS] [SEED]   build, run a longer random walk (50000 steps by default)
+# LINDAVO_JOBS limits the parallel build and test jobs (default: the number of cores).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build="${LINDAVO_BUILD_DIR:-$here/build}"
+jobs="${LINDAVO_JOBS:-$(nproc)}"
+
+# The packages of tools/debian-packages.txt for this release: a line's first word is the
+# package, the words after it the releases it is for (every release when there are none).
+wanted_packages() {
+    local release
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    awk -v release="$release" '
+        /^[[:space:]]*(#|$)/ { next }
+        NF == 1 { print $1; next }
+        { for (i = 2; i <= NF; i++) if ($i == release) { print $1; next } }
+    ' "$here/tools/debian-packages.txt"
+}
 
 install_missing() {
     local wanted missing=()
-    mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/tools/debian-packages.txt")
+    mapfile -t wanted < <(wanted_packages)
     for pkg in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$pkg")
@@ -31,7 +46,7 @@ install_missing() {
 
 build() {
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$build" -j"$(nproc)"
+    cmake --build "$build" -j"$jobs"
 }
 
 case "${1:-}" in
@@ -44,7 +59,7 @@ test)
     install_missing
     build
     cd "$build"
-    ctest --output-on-failure -j"$(nproc)" --timeout 900
+    ctest --output-on-failure -j"$jobs" --timeout 900
     ;;
 sanitize)
     install_missing
@@ -53,7 +68,7 @@ sanitize)
     cd "$build"
     # Sanitized programs run several times slower: the tests of the real program on an X
     # server run after the others, one at a time, to stay within their time bounds.
-    ctest --output-on-failure -j"$(nproc)" --timeout 900 -LE 'e2e|x11'
+    ctest --output-on-failure -j"$jobs" --timeout 900 -LE 'e2e|x11'
     ctest --output-on-failure --timeout 900 -L 'e2e|x11'
     ;;
 bench)
@@ -78,7 +93,7 @@ package)
     cpack -G DEB
     ;;
 *)
-    sed -n '2,9s/^# \{0,1\}//p' "$0"
+    sed -n '2,10s/^# \{0,1\}//p' "$0"
     exit 2
     ;;
 esac

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "common/twips.h"
 #include "figures.h"
 #include "filedialog/frmfiles.h"
 #include "fixtures.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QListView>
+#include <QStringListModel>
 #include <QWindow>
 
 #include <algorithm>
@@ -49,6 +52,14 @@ public:
                   [text](unsigned a, unsigned b) { return strcasecmp(text + a, text + b) < 0; });
     }
     size_t count() const { return m_offsets.size(); }
+    QStringList texts() const
+    {
+        QStringList texts;
+        texts.reserve(static_cast<qsizetype>(m_offsets.size()));
+        for (unsigned offset : m_offsets)
+            texts.append(QString::fromUtf8(m_text.data() + offset));
+        return texts;
+    }
 
 private:
     std::vector<char> m_text;
@@ -65,14 +76,18 @@ unsigned char EntryType(int folder, const dirent64 *entry)
     return S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
 }
 
-// The floor: one getdents64 pass, the folders and the matching files kept apart, both sorted.
-size_t ListRaw(const QString &path, const char *pattern)
+struct Listing
+{
+    NamePool folders, files;
+};
+
+// The raw floor: one getdents64 pass, the folders and the matching files kept apart, both sorted.
+bool ListRaw(const QString &path, const char *pattern, Listing *listing)
 {
     const int folder =
         open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
-        return 0;
-    NamePool folders, files;
+        return false;
     alignas(dirent64) char buffer[64 * 1024];
     long length;
     while ((length = syscall(SYS_getdents64, folder, buffer, sizeof buffer)) > 0) {
@@ -83,24 +98,76 @@ size_t ListRaw(const QString &path, const char *pattern)
                 continue; // ".", ".." and hidden names
             const unsigned char type = EntryType(folder, entry);
             if (type == DT_DIR)
-                folders.add(entry->d_name);
+                listing->folders.add(entry->d_name);
             else if (fnmatch(pattern, entry->d_name, FNM_CASEFOLD) == 0)
-                files.add(entry->d_name);
+                listing->files.add(entry->d_name);
         }
     }
     close(folder);
-    folders.sort();
-    files.sort();
-    return folders.count() + files.count();
+    listing->folders.sort();
+    listing->files.sort();
+    return listing->folders.count() + listing->files.count() > 0;
 }
 
 double TimeRaw(const QString &folder)
 {
     const long long startNs = MonotonicNs();
-    const size_t listed = ListRaw(folder, "*.htm");
+    Listing listing;
+    const bool listed = ListRaw(folder, "*.htm", &listing);
     const long long endNs = MonotonicNs();
-    return listed > 0 ? MsBetween(startNs, endNs) : -1;
+    return listed ? MsBetween(startNs, endNs) : -1;
 }
+
+// The painted floor: the raw listing's names in two bare list views with uniform item sizes, of
+// the sizes of the dialog's lists, filled and painted.
+class PaintedFloor
+{
+public:
+    PaintedFloor()
+    {
+        m_window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        m_window.resize(Twips::Size(6015, 5535));
+        for (QListView *view : {&m_folders, &m_files}) {
+            view->setParent(&m_window);
+            view->setUniformItemSizes(true);
+        }
+        m_folders.setModel(&m_folderNames);
+        m_files.setModel(&m_fileNames);
+        m_files.setGeometry(Twips::Rect(120, 720, 2775, 3015));
+        m_folders.setGeometry(Twips::Rect(3000, 720, 2895, 3015));
+        PaintWatch painted(&m_window);
+        m_window.show();
+        WaitUntil([&] { return painted.painted(); }, ListTimeoutMs);
+    }
+
+    // From the listing to both views painted with its names; each run starts from empty views.
+    double time(const QString &folder)
+    {
+        if (m_folderNames.rowCount() > 0 || m_fileNames.rowCount() > 0) {
+            PaintWatch emptied(&m_window);
+            m_folderNames.setStringList({});
+            m_fileNames.setStringList({});
+            WaitUntil([&] { return emptied.painted(); }, ListTimeoutMs);
+        }
+
+        PaintWatch folderPaint(&m_folders), filePaint(&m_files);
+        const long long startNs = MonotonicNs();
+        Listing listing;
+        if (!ListRaw(folder, "*.htm", &listing))
+            return -1;
+        m_folderNames.setStringList(listing.folders.texts());
+        m_fileNames.setStringList(listing.files.texts());
+        const bool painted =
+            WaitUntil([&] { return folderPaint.painted() && filePaint.painted(); }, ListTimeoutMs);
+        const long long endNs = MonotonicNs();
+        return painted ? MsBetween(startNs, endNs) : -1;
+    }
+
+private:
+    QWidget m_window;
+    QListView m_folders, m_files;
+    QStringListModel m_folderNames, m_fileNames;
+};
 
 bool SameFolder(const QString &a, const QString &b)
 {
@@ -187,28 +254,38 @@ void AddIfMeasured(Samples &samples, double ms)
         samples.add(ms);
 }
 
+// The 100k folder keeps the goal against the raw floor; at every size the painted floor is the
+// goal, since below it the time is the list views' own painting.
 void MeasureFolder(Report &report, const Options &options, const Fixtures &fixtures,
-                   FrmPrincipale &principale, const QString &label, const QString &folder,
-                   int expectedFiles)
+                   FrmPrincipale &principale, PaintedFloor &paintedFloor, const QString &label,
+                   const QString &folder, int expectedFiles, bool rawGoal)
 {
     const QString name = QStringLiteral("1 folder change, ") + label;
-    Figure raw{name, QStringLiteral("ms"),
-               {},   QStringLiteral("raw getdents64+fnmatch+sort"),
-               {},   {Goal::RatioAtMost, 2, QStringLiteral("<= 2x raw floor")}};
+    const Goal noGoal{Goal::None, 0, QStringLiteral("- (shown beside)")};
+    Figure raw{
+        name, QStringLiteral("ms"),
+        {},   QStringLiteral("raw getdents64+fnmatch+sort"),
+        {},   rawGoal ? Goal{Goal::RatioAtMost, 2, QStringLiteral("<= 2x raw floor")} : noGoal};
+    Figure painted{name, QStringLiteral("ms"),
+                   {},   QStringLiteral("raw + 2 QListViews painted"),
+                   {},   {Goal::RatioAtMost, 1.5, QStringLiteral("<= 1.5x painted floor")}};
     Figure qt{name, QStringLiteral("ms"),
               {},   QStringLiteral("QFileDialog, directoryLoaded"),
               {},   {Goal::RatioAtMost, 1.0 / 15, QStringLiteral(">= 15x faster (<= 0.067x)")}};
     const int runs = options.runs(7, 3);
     for (int run = -1; run < runs; ++run) { // run -1 warms the caches up
         std::fprintf(stderr, "folder change, %s, run %d of %d\n", qPrintable(label), run + 1, runs);
-        double ours = -1, floor = -1, qfiledialog = -1;
-        for (int step = 0; step < 3; ++step) {
-            switch ((step + run + 3) % 3) {
+        double ours = -1, floor = -1, paintedFloorMs = -1, qfiledialog = -1;
+        for (int step = 0; step < 4; ++step) {
+            switch ((step + run + 4) % 4) {
             case 0:
                 ours = TimeFolderChange(principale, folder, expectedFiles);
                 break;
             case 1:
                 floor = TimeRaw(folder);
+                break;
+            case 2:
+                paintedFloorMs = paintedFloor.time(folder);
                 break;
             default:
                 qfiledialog = TimeQFileDialog(fixtures.emptyFolder(), folder);
@@ -216,12 +293,14 @@ void MeasureFolder(Report &report, const Options &options, const Fixtures &fixtu
         }
         if (run < 0 || ours < 0)
             continue;
-        raw.ours.add(ours);
-        qt.ours.add(ours);
+        for (Figure *figure : {&raw, &painted, &qt})
+            figure->ours.add(ours);
         AddIfMeasured(raw.peer, floor);
+        AddIfMeasured(painted.peer, paintedFloorMs);
         AddIfMeasured(qt.peer, qfiledialog);
     }
     report.add(raw);
+    report.add(painted);
     report.add(qt);
 }
 
@@ -233,29 +312,57 @@ void MeasureFolderChange(Report &report, const Options &options, const Fixtures 
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(fixtures.emptyFolder());
-    MeasureFolder(report, options, fixtures, principale, QStringLiteral("100k files"),
-                  fixtures.bigFolder(), Fixtures::BigPages);
-    MeasureFolder(report, options, fixtures, principale, QStringLiteral("1k files"),
-                  fixtures.smallFolder(), Fixtures::SmallPages);
+    PaintedFloor paintedFloor;
+    MeasureFolder(report, options, fixtures, principale, paintedFloor, QStringLiteral("100k files"),
+                  fixtures.bigFolder(), Fixtures::BigPages, true);
+    MeasureFolder(report, options, fixtures, principale, paintedFloor, QStringLiteral("1k files"),
+                  fixtures.smallFolder(), Fixtures::SmallPages, false);
     QDir::setCurrent(previous);
 }
 
-// Figure 2: the dialog opens on the current folder, here the 1,000-file one.
+// Figure 2: the dialog opens on the current folder. On the 1,000-file folder against a fixed
+// time; on the 100,000-file one against the folder change to that folder (from the empty one),
+// the two alternating: opening reads and shows that folder, and should cost little more.
 void MeasureDialogOpening(Report &report, const Options &options, const Fixtures &fixtures,
                           FrmPrincipale &principale)
 {
-    Figure opening{
+    Figure small{
         QStringLiteral("2 dialog opening, 1k files"),      QStringLiteral("ms"), {}, {}, {},
         {Goal::ValueAtMost, 16, QStringLiteral("< 16 ms")}};
+    Figure big{QStringLiteral("2 dialog opening, 100k files"),
+               QStringLiteral("ms"),
+               {},
+               QStringLiteral("folder change, 100k files"),
+               {},
+               {Goal::RatioAtMost, 1.2, QStringLiteral("<= 1.2x folder change")}};
     const QString previous = QDir::currentPath();
     QDir::setCurrent(fixtures.smallFolder());
-    std::fprintf(stderr, "dialog opening\n");
+    std::fprintf(stderr, "dialog opening, 1k files\n");
     const int runs = options.runs(15, 5);
     for (int run = -2; run < runs; ++run) {
         const double ms = TimeOpening(principale);
         if (run >= 0)
-            AddIfMeasured(opening.ours, ms);
+            AddIfMeasured(small.ours, ms);
+    }
+    const int bigRuns = options.runs(7, 3);
+    for (int run = -1; run < bigRuns; ++run) {
+        std::fprintf(stderr, "dialog opening, 100k files, run %d of %d\n", run + 1, bigRuns);
+        double opening = -1, change = -1;
+        for (int step = 0; step < 2; ++step) {
+            if ((step + run + 2) % 2 == 0) {
+                QDir::setCurrent(fixtures.bigFolder());
+                opening = TimeOpening(principale);
+            } else {
+                QDir::setCurrent(fixtures.emptyFolder());
+                change = TimeFolderChange(principale, fixtures.bigFolder(), Fixtures::BigPages);
+            }
+        }
+        if (run >= 0 && opening >= 0 && change >= 0) {
+            big.ours.add(opening);
+            big.peer.add(change);
+        }
     }
     QDir::setCurrent(previous);
-    report.add(opening);
+    report.add(small);
+    report.add(big);
 }

@@ -7,8 +7,8 @@
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
-#include <QWebEngineProfile>
 #include <QCommandLineParser>
+#include <QWebEngineProfile>
 
 #include <cstdio>
 
@@ -19,9 +19,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    Platform::PrepareWebEngine();
     QApplication app(argc, argv);
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
+    WebProfile::PrepareEngine();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lindavo's figures against their peers"));

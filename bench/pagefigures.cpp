@@ -43,7 +43,7 @@ Figure MeasurePage(const QString &label, const QString &page, int warmups, int r
                   {},
                   QStringLiteral("bare QWebEngineView::load"),
                   {},
-                  {Goal::RatioAtMost, 1.1, QStringLiteral("<= 1.1x bare")}};
+                  {Goal::RatioAtMost, 1.05, QStringLiteral("<= 1.05x bare")}};
     // Each run starts from an empty page, so that no run pays for tearing the last one down.
     const auto viaProgram = [&] {
         TimeLoad(principale.WB1(),

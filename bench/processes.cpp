@@ -73,10 +73,12 @@ double TreePssMb(long long pid)
     return kb / 1024;
 }
 
-StartRun RunStartProgram(const QString &program, const QString &page)
+StartRun RunStartProgram(const QString &program, const QString &page,
+                         const QProcessEnvironment &environment)
 {
     StartRun run;
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(program);
     process.setArguments({page});
     const long long startNs = MonotonicNs();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 // One cold start of a bench start program, timed from just before the process is spawned.
@@ -14,7 +15,8 @@ struct StartRun
 
 // Runs a program that prints "painted <ns>" and "loaded <ns> <0|1>" on the monotonic clock
 // and then waits for a line on its standard input before it quits.
-StartRun RunStartProgram(const QString &program, const QString &page);
+StartRun RunStartProgram(const QString &program, const QString &page,
+                         const QProcessEnvironment &environment);
 
 // Runs Chromium headless on the page to the end; answers the whole process's time, or a
 // negative number when it failed.

@@ -59,7 +59,8 @@ void Report::print() const
     for (const Figure &f : m_figures) {
         const QString ours = f.ours.text() + QLatin1Char(' ') + f.unit;
         const QString peer = f.hasPeer() ? f.peer.text() + QLatin1Char(' ') + f.unit : QString();
-        const char *met = !f.measured()                            ? "n/a"
+        const char *met = !f.goal.set()                            ? "-"
+                          : !f.measured()                          ? "n/a"
                           : f.goal.met(f.ours.median(), f.ratio()) ? "yes"
                                                                    : "NO";
         std::printf("%-44s %-26s %-30s %-26s %-7s %-26s %s\n", qPrintable(f.name), qPrintable(ours),
@@ -91,8 +92,9 @@ bool Report::writeJsonLines(const QString &fileName) const
                          {"runs", f.ours.count()},
                          {"peer_value", JsonNumber(f.hasPeer() ? f.peer.median() : NAN)},
                          {"goal", f.goal.text},
-                         {"met", f.measured() ? QJsonValue(f.goal.met(f.ours.median(), f.ratio()))
-                                              : QJsonValue()}};
+                         {"met", f.measured() && f.goal.set()
+                                     ? QJsonValue(f.goal.met(f.ours.median(), f.ratio()))
+                                     : QJsonValue()}};
         file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     }
     return file.error() == QFile::NoError;

@@ -20,15 +20,17 @@ private:
     std::vector<double> m_values;
 };
 
-// What a figure must reach: a ceiling on the ratio to its peer, or on the value itself.
+// What a figure must reach: a ceiling on the ratio to its peer, or on the value itself; or
+// nothing, for a peer shown beside a figure whose goal is another peer.
 struct Goal
 {
-    enum Kind { RatioAtMost, ValueAtMost };
+    enum Kind { RatioAtMost, ValueAtMost, None };
     Kind kind;
     double limit;
     QString text;
 
     bool met(double value, double ratio) const;
+    bool set() const { return kind != None; }
 };
 
 struct Figure

@@ -1,13 +1,12 @@
 // Cold start of the system: the main window as the program makes and shows it, then a first
-// page through AvviaNavigazione. The moments go to standard output for lindavo_bench.
+// page through AvviaNavigazione as soon as the window has been painted, the first moment a user
+// could ask for one. The moments go to standard output for lindavo_bench.
 #include "main/frmprincipale.h"
 #include "startreport.h"
 #include "toolkit/browserview.h"
-#include "toolkit/platform.h"
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
-#include <QWebEngineProfile>
 
 int main(int argc, char *argv[])
 {
@@ -16,19 +15,17 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString page = QString::fromLocal8Bit(argv[1]);
-    Platform::PrepareWebEngine();
     QApplication app(argc, argv);
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
+    WebProfile::PrepareEngine();
 
     FrmPrincipale principale;
-    FirstPaintReport paintReport(&principale);
+    principale.NomeFile = page;
+    FirstPaintReport paintReport(&principale, [&principale] { principale.AvviaNavigazione(); });
     QObject::connect(principale.WB1(), &QWebEngineView::loadFinished, &app, [&app](bool ok) {
         PrintMoment("loaded", ok);
         WaitForQuitLine();
         app.quit();
     });
     principale.showMaximized();
-    principale.NomeFile = page;
-    principale.AvviaNavigazione();
     return app.exec();
 }

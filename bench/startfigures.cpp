@@ -4,6 +4,7 @@
 #include "report.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -16,6 +17,86 @@ bool Keep(const StartRun &run)
     if (!run.ok)
         std::fprintf(stderr, "run failed: %s\n", qPrintable(run.error));
     return run.ok;
+}
+
+// An Xvfb of its own on a free display, stopped by its process id when it goes.
+class Xvfb
+{
+public:
+    ~Xvfb()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished();
+    }
+
+    // The environment of a program on this display, or an empty one when no server started.
+    QProcessEnvironment start()
+    {
+        // -displayfd: the server picks a free display and writes its number to our stdout.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(15000))
+            number += m_server.readAllStandardOutput();
+        if (!number.contains('\n'))
+            return {};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number.trimmed());
+        return environment;
+    }
+
+private:
+    QProcess m_server;
+};
+
+// On X11 the window draws through OpenGL where the engine's view does; the two start programs
+// alone, on an X server without a window manager.
+void MeasureColdStartOnX11(Report &report, const Options &options, const QString &ours,
+                           const QString &bare, const QString &page)
+{
+    Figure painted{QStringLiteral("4 cold start on X11: main window painted"),
+                   QStringLiteral("ms"),
+                   {},
+                   QStringLiteral("bare QtWebEngine, first page"),
+                   {},
+                   {Goal::RatioAtMost, 0.5, QStringLiteral("<= 0.5x bare first page")}};
+    Figure firstPage{QStringLiteral("4 cold start on X11: first page"),
+                     QStringLiteral("ms"),
+                     {},
+                     QStringLiteral("bare QtWebEngine"),
+                     {},
+                     {Goal::RatioAtMost, 1.1, QStringLiteral("<= 1.1x bare")}};
+    Xvfb xvfb;
+    const QProcessEnvironment environment = xvfb.start();
+    if (environment.isEmpty()) {
+        std::fprintf(stderr, "cold start on X11: Xvfb did not start\n");
+        return;
+    }
+    const int runs = options.runs(9, 3);
+    for (int run = -1; run < runs; ++run) {
+        std::fprintf(stderr, "cold start on X11, run %d of %d\n", run + 1, runs);
+        StartRun our, peer;
+        for (int step = 0; step < 2; ++step) {
+            if ((step + run + 2) % 2 == 0)
+                our = RunStartProgram(ours, page, environment);
+            else
+                peer = RunStartProgram(bare, page, environment);
+        }
+        if (run < 0 || !Keep(our) || !Keep(peer))
+            continue;
+        painted.ours.add(our.paintedMs);
+        painted.peer.add(peer.loadedMs);
+        firstPage.ours.add(our.loadedMs);
+        firstPage.peer.add(peer.loadedMs);
+    }
+    report.add(painted);
+    report.add(firstPage);
 }
 
 } // namespace
@@ -65,10 +146,10 @@ void MeasureColdStart(Report &report, const Options &options, const Fixtures &fi
         for (int step = 0; step < 3; ++step) {
             switch ((step + run + 3) % 3) {
             case 0:
-                our = RunStartProgram(ours, page);
+                our = RunStartProgram(ours, page, QProcessEnvironment::systemEnvironment());
                 break;
             case 1:
-                peer = RunStartProgram(bare, page);
+                peer = RunStartProgram(bare, page, QProcessEnvironment::systemEnvironment());
                 break;
             default:
                 if (!chromium.isEmpty())
@@ -89,4 +170,6 @@ void MeasureColdStart(Report &report, const Options &options, const Fixtures &fi
     }
     for (const Figure &figure : {painted, firstPage, versusChromium, memory})
         report.add(figure);
+    if (options.wants(4))
+        MeasureColdStartOnX11(report, options, ours, bare, page);
 }

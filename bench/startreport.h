@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 // What the start programs tell lindavo_bench: one line per moment, on the monotonic clock.
 inline void PrintMoment(const char *moment, bool ok = true)
@@ -24,12 +26,14 @@ inline void WaitForQuitLine()
         return;
 }
 
-// Prints "painted" once the window's first paint has been drawn: the report is queued behind
-// the paint, so it comes after the whole window and its children are drawn and flushed.
+// Prints "painted" once the window's first paint has been drawn, then runs `then`: the report is
+// queued behind the paint, so it comes after the whole window and its children are drawn and
+// flushed.
 class FirstPaintReport : public QObject
 {
 public:
-    explicit FirstPaintReport(QWidget *window) : m_window(window)
+    explicit FirstPaintReport(QWidget *window, std::function<void()> then = {})
+        : m_window(window), m_then(std::move(then))
     {
         window->installEventFilter(this);
     }
@@ -40,11 +44,18 @@ protected:
         if (watched == m_window && event->type() == QEvent::Paint) {
             m_window->removeEventFilter(this);
             QMetaObject::invokeMethod(
-                this, [] { PrintMoment("painted"); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    PrintMoment("painted");
+                    if (m_then)
+                        m_then();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
     QWidget *m_window;
+    std::function<void()> m_then;
 };

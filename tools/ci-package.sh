@@ -18,7 +18,12 @@ fail() {
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps desktop-file-validate python3 Xvfb openbox xdotool; do
+# Whoever ships the package names its maintainer; this check names one that is plainly no one's
+# (the reserved .invalid domain), unless one is given.
+export LINDAVO_MAINTAINER="${LINDAVO_MAINTAINER:-Lindavo package check <ci-package@lindavo.invalid>}"
+
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps desktop-file-validate lintian python3 Xvfb openbox \
+    xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing (see tools/debian-packages.txt)"
 done
 
@@ -33,19 +38,24 @@ cmake --build "$build" -j"$(nproc)" --target lindavo || fail "the program did no
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
-deb="$build/lindavo_${version}_$(dpkg --print-architecture).deb"
+arch=$(dpkg --print-architecture)
 
 step "cpack"
-rm -f "$deb"
+rm -f "$build"/lindavo_*_"$arch".deb
 (cd "$build" && cpack -G DEB) || fail "cpack could not build the package"
-[ -f "$deb" ] || fail "cpack made no $deb"
+debs=("$build"/lindavo_"$version"-*_"$arch".deb)
+[ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "cpack made no single lindavo_$version-*_$arch.deb"
+deb=${debs[0]}
 
 step "metadata of $(basename "$deb")"
 dpkg-deb -I "$deb" || fail "dpkg-deb cannot read $deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = lindavo ] || fail "package name is '$(field Package)', not lindavo"
-[ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)', not $version"
-for name in Maintainer Section Description; do
+[[ "$(field Version)" == "$version"-* ]] ||
+    fail "package version is '$(field Version)', not $version with a Debian revision"
+[ "$(field Maintainer)" = "$LINDAVO_MAINTAINER" ] ||
+    fail "the maintainer is '$(field Maintainer)', not the one set: $LINDAVO_MAINTAINER"
+for name in Section Description; do
     [ -n "$(field "$name")" ] || fail "the package has no $name"
 done
 # Found by shlibdeps from the binary, not written by hand.
@@ -61,6 +71,9 @@ expected=(
     "./usr/share/icons/hicolor/32x32/apps/$app_id.png"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "./usr/share/metainfo/$app_id.metainfo.xml"
+    ./usr/share/doc/lindavo/copyright
+    ./usr/share/doc/lindavo/changelog.Debian.gz
+    ./usr/share/man/man1/lindavo.1.gz
 )
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in "${expected[@]}"; do
@@ -92,11 +105,14 @@ else
     echo "appstreamcli not installed: AppStream check skipped"
 fi
 
-step "lintian (shown, never failing)"
-if command -v lintian >/dev/null; then
-    lintian --allow-root "$deb" || true
-else
-    echo "lintian not installed: skipped"
+step "lintian: no error, no warning"
+lintian --allow-root "$deb" >"$scratch/lintian.log" 2>&1 || {
+    cat "$scratch/lintian.log" >&2
+    fail "lintian failed on $(basename "$deb")"
+}
+if [ -s "$scratch/lintian.log" ]; then
+    cat "$scratch/lintian.log" >&2
+    fail "lintian reports on $(basename "$deb")"
 fi
 
 step "apt can resolve what the package depends on"

@@ -7,9 +7,13 @@
 #include "main/modbas.h"
 #include "toolkit/browserview.h"
 #include "toolkit/platform.h"
+#include "toolkit/webprofile.h"
 
 #include <QEvent>
 #include <QMenuBar>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QWebEngineProfile>
 #include <QWindow>
 
 namespace {
@@ -44,15 +48,44 @@ void FrmPrincipale::CreaMenu()
         ->setObjectName(QStringLiteral("MnuEsci"));
 }
 
-// The view keeps its place and size whatever the window's size: no layout manages it.
+// The view keeps its place and size whatever the window's size: no layout manages it. It stays
+// hidden until the window has been painted: its first show makes its page, and so starts the
+// engine, which takes longer than the whole window.
 void FrmPrincipale::CreaVista()
 {
     auto *area = new QWidget(this);
     area->setObjectName(QStringLiteral("areaclient"));
     setCentralWidget(area);
-    m_wb1 = new BrowserView(area);
+    // Hidden while it has no parent, it gets no hide event: the view's would make its page.
+    m_wb1 = new BrowserView;
+    m_wb1->hide();
+    m_wb1->setParent(area);
     m_wb1->setObjectName(QStringLiteral("WB1"));
     m_wb1->setGeometry(PostoWB1);
+    // The view draws through OpenGL where the platform has it; a window first made without an
+    // OpenGL surface is replaced by Qt once the view appears in it. A hidden OpenGL widget makes
+    // the first one right.
+    if (OffreOpenGL())
+        (new QOpenGLWidget(area))->hide();
+}
+
+// The context that Qt makes at start for the web engine to share: valid only where the
+// platform draws with OpenGL (never on the offscreen one).
+bool FrmPrincipale::OffreOpenGL()
+{
+    const QOpenGLContext *condiviso = QOpenGLContext::globalShareContext();
+    return condiviso && condiviso->isValid();
+}
+
+// Once, after the first paint or at the first page if that comes sooner: the profile gets its
+// rules before any page is made on it.
+void FrmPrincipale::AvviaVista()
+{
+    if (m_vistaAvviata)
+        return;
+    m_vistaAvviata = true;
+    WebProfile::Configure(QWebEngineProfile::defaultProfile());
+    m_wb1->show();
     m_wb1->setFocus();
 }
 
@@ -76,6 +109,9 @@ bool FrmPrincipale::event(QEvent *event)
     } else if (event->type() == QEvent::Show) {
         Platform::KeepOutOfTaskbar(this);
         Platform::TakeFocus(this);
+    } else if (event->type() == QEvent::Paint && !m_vistaAvviata) {
+        // Queued: it runs once this paint has been drawn and flushed.
+        QMetaObject::invokeMethod(this, &FrmPrincipale::AvviaVista, Qt::QueuedConnection);
     }
     return fatto;
 }
@@ -93,6 +129,7 @@ void FrmPrincipale::mnuapri_Click()
 
 void FrmPrincipale::AvviaNavigazione()
 {
+    AvviaVista();
     if (ModBas::FileEsiste(NomeFile))
         m_wb1->Navigate(NomeFile);
     else

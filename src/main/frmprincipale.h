@@ -30,10 +30,13 @@ private:
     void CreaMenu();
     void CreaVista();
     void Load();
+    static bool OffreOpenGL();
+    void AvviaVista();
 
     void mnuapri_Click();
     void mnuinfo_Click();
     void MnuEsci_Click();
 
     BrowserView *m_wb1 = nullptr;
+    bool m_vistaAvviata = false;
 };

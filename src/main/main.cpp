@@ -1,13 +1,11 @@
 #include "common/lingua.h"
 #include "main/frmprincipale.h"
-#include "toolkit/platform.h"
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
-#include <QWebEngineProfile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,12 +110,13 @@ void FineAvvio()
 
 int main(int argc, char *argv[])
 {
-    Platform::PrepareWebEngine();
     QApplication::setApplicationName(QStringLiteral("Lindavo"));
     QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LINDAVO_APP_ID));
-    // The program keeps nothing: Qt and Mesa would otherwise cache shaders under the home.
+    // The program keeps nothing: Qt and Mesa would otherwise cache shaders under the home. Mesa
+    // reads its setting when Qt makes its OpenGL context, with the application object, and
+    // again for any context made later; the browser that the launcher starts keeps its own.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 
@@ -128,8 +127,12 @@ int main(int argc, char *argv[])
     // An empty display name, not a missing one: Qt then writes a window's empty caption as it
     // is, where it would put the application's name, and leaves "Errore" without a suffix.
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
+    // After the connection to the display, before the first page.
+    qunsetenv("MESA_SHADER_CACHE_DISABLE");
+    WebProfile::PrepareEngine();
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 
+    // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;
     principale.showMaximized();
     return app.exec();

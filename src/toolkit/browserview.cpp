@@ -1,22 +1,77 @@
 #include "toolkit/browserview.h"
 
 #include "toolkit/diskname.h"
+#include "toolkit/localpagegate.h"
+#include "toolkit/platform.h"
 #include "toolkit/webpage.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 
-// The view's page is made on the default profile, which the program configures at start.
-BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_page(new WebPage(this))
+#include <memory>
+
+namespace {
+
+// How long a renderer may take to answer before the view takes it for stuck, and how long
+// the view waits for an ended renderer to be gone.
+constexpr int AnswerTimeout = 1000;
+constexpr int EndTimeout = 3000;
+
+// Waits for the loop to be quit or the time to be over. The user's input waits meanwhile, so
+// nothing the user does is handled in the middle of a navigation.
+void Wait(QEventLoop &loop, int timeout)
 {
-    setPage(m_page);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
+
+} // namespace
+
+// The view's page is made on the default profile at the view's first show, which starts the
+// engine: the program configures the profile before.
+BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent) {}
 
 void BrowserView::Navigate(const QString &address)
 {
-    load(FileUrl(address));
+    const QUrl url = FileUrl(address);
+    LocalPageGate::Choose(page()->profile(), url);
+    if (!RendererAnswers())
+        EndRenderer();
+    load(url);
+}
+
+// A script of the program's own, in a world of its own that a page cannot touch.
+bool BrowserView::RendererAnswers()
+{
+    if (page()->renderProcessPid() <= 0)
+        return true;
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    auto answered = std::make_shared<bool>(false);
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [answered, waiting](const QVariant &) {
+                              *answered = true;
+                              if (waiting)
+                                  waiting->quit();
+                          });
+    Wait(loop, AnswerTimeout);
+    return *answered;
+}
+
+void BrowserView::EndRenderer()
+{
+    QEventLoop loop;
+    connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    Platform::EndProcess(page()->renderProcessPid());
+    Wait(loop, EndTimeout);
 }
 
 // Made from the name's bytes, percent-encoded, so that the engine opens exactly that file; a
@@ -44,7 +99,10 @@ QUrl BrowserView::FileUrl(const QString &fileName)
 // buttons there, so that the page knows a link was clicked by the user.
 bool BrowserView::event(QEvent *event)
 {
-    if (event->type() == QEvent::ChildAdded) {
+    if (event->type() == QEvent::Show && !m_page) {
+        m_page = new WebPage(this);
+        setPage(m_page);
+    } else if (event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())
             child->installEventFilter(this);
@@ -58,7 +116,8 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
-        m_page->UserActed();
+        if (m_page)
+            m_page->UserActed();
         break;
     default:
         break;
@@ -103,7 +162,7 @@ void BrowserView::contextMenuEvent(QContextMenuEvent *event)
     }
     if (request->linkUrl().isValid()) {
         menu->addSeparator();
-        AddAction(menu, QStringLiteral("Copia &indirizzo link"),
+        AddAction(menu, QStringLiteral("Copia indirizzo &link"),
                   QWebEnginePage::CopyLinkToClipboard);
     }
     menu->addSeparator();

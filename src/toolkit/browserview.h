@@ -6,7 +6,7 @@ class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
 // read other local files (see WebProfile) and whose page keeps to the rules of WebPage. Its
-// context menu holds only what works here.
+// context menu holds only what works in this program.
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT
@@ -17,6 +17,7 @@ public:
     // Shows the file of that name. The text is a file name, never read as a URL: a relative
     // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
     // stay part of the name.
+    // A page stuck in a script never lets the next one show: its renderer is ended first.
     void Navigate(const QString &address);
 
     static QUrl FileUrl(const QString &fileName);
@@ -27,8 +28,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool RendererAnswers();
+    void EndRenderer();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
 
-    WebPage *m_page;
+    WebPage *m_page = nullptr;
 };

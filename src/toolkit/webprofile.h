@@ -2,10 +2,19 @@
 
 class QWebEngineProfile;
 
-// The rules every page of the program lives by, set once on the profile its views use.
+// The rules every page of the program lives by.
 namespace WebProfile {
 
-// Call once, after the application object exists and before the first view is made.
+// Prepares the web engine as the program runs it; the program and every test call this one
+// function. Call once, after the application object exists (and so after the connection to
+// the display) and before the first profile or view: starts the launcher of the user's
+// browser, sets the engine's switches, shuts the network off for this process and all it
+// starts from then on. It leaves the profiles alone: asking for one starts the engine, which
+// the main window does only after its first paint.
+void PrepareEngine();
+
+// Puts the gate on a profile and turns off what it does not need; the main window does this
+// for the default profile before its view shows anything. A second call does nothing new.
 void Configure(QWebEngineProfile *profile);
 
 } // namespace WebProfile

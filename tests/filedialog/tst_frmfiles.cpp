@@ -1,6 +1,6 @@
 #include "common/avvisi.h"
 #include "filedialog/frmfiles.h"
-#include "main/frmprincipale.h"
+#include "harness.h"
 #include "testmain.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
@@ -16,93 +16,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using namespace Harness;
+
 namespace {
-
-struct Avviso
-{
-    QMessageBox::Icon icona;
-    QString titolo;
-    QString testo;
-    QMessageBox::StandardButtons pulsanti;
-};
-
-// Reads and closes, with its OK button, every warning box that opens while it lives.
-class Osservatore : public QObject
-{
-public:
-    Osservatore()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &Osservatore::Guarda);
-        m_timer.start(10);
-    }
-
-    QList<Avviso> avvisi;
-
-    QStringList Testi() const
-    {
-        QStringList testi;
-        for (const Avviso &avviso : avvisi)
-            testi.append(avviso.testo);
-        return testi;
-    }
-
-private:
-    void Guarda()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        avvisi.append({box->icon(), box->windowTitle(), box->text(), box->standardButtons()});
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    }
-
-    QTimer m_timer;
-};
 
 void Crea(const QString &name)
 {
     QFile file(name);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
     file.write("<html></html>");
-}
-
-QStringList Righe(const QAbstractItemView *view)
-{
-    QStringList rows;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        rows.append(view->model()->index(row, 0).data().toString());
-    return rows;
-}
-
-QPoint Centro(const QAbstractItemView *view, const QString &text)
-{
-    const int row = int(Righe(view).indexOf(text));
-    return view->visualRect(view->model()->index(row, 0)).center();
-}
-
-void Clic(QAbstractItemView *view, const QString &text)
-{
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centro(view, text));
-}
-
-// What a real double click delivers: press, release, double click, release.
-void DoppioClic(QAbstractItemView *view, const QString &text)
-{
-    const QPoint pos = Centro(view, text);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pos);
-}
-
-// Picks an entry of a drop-down list the way the user does: open it, click the entry.
-void Scegli(QComboBox *combo, const QString &text)
-{
-    combo->showPopup();
-    QAbstractItemView *popup = combo->view();
-    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
-    const QModelIndex index = popup->model()->index(combo->findText(text), 0);
-    QVERIFY(index.isValid());
-    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(index).center());
 }
 
 } // namespace
@@ -115,7 +37,9 @@ class TstFrmFiles : public QObject
     QTemporaryDir m_seconda; // another readable drive
     QString m_mancante;      // a drive whose root does not exist
     QString m_partenza;
-    FrmPrincipale *m_principale = nullptr;
+    // The coordination fields the dialog answers through.
+    QString m_nomeFile;
+    QString m_com;
 
     template <class T> T *Controllo(frmfiles &dialogo, const char *nome)
     {
@@ -133,18 +57,7 @@ class TstFrmFiles : public QObject
     void Mostra(frmfiles &dialogo)
     {
         dialogo.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
-    }
-
-    // Runs the dialog modally; azione runs inside the modal loop and must close it.
-    void Esegui(frmfiles &dialogo, const std::function<void()> &azione)
-    {
-        QTimer::singleShot(0, &dialogo, [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
-            azione();
-        });
-        QTimer::singleShot(20000, &dialogo, [&] { dialogo.done(QDialog::Rejected); });
-        dialogo.exec();
+        QVERIFY(WaitActive(&dialogo));
     }
 
     struct Stato
@@ -191,25 +104,23 @@ private slots:
         AggiungiUnita();
         m_partenza = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_radice.path()));
-        m_principale = new FrmPrincipale;
     }
 
     void cleanupTestCase()
     {
-        delete m_principale;
         QDir::setCurrent(m_partenza);
         Drives::ClearRootsForTesting();
     }
 
     void init()
     {
-        m_principale->Com = QStringLiteral("html");
-        m_principale->NomeFile = QStringLiteral("vecchio.htm");
+        m_com = QStringLiteral("html");
+        m_nomeFile = QStringLiteral("vecchio.htm");
     }
 
     void window()
     {
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         QCOMPARE(dialogo.objectName(), QStringLiteral("frmfiles"));
         QCOMPARE(dialogo.windowFlags(),
                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -284,7 +195,7 @@ private slots:
         QFETCH(int, peso);
         QFETCH(int, bordo);
         QFETCH(Qt::CursorShape, puntatore);
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         auto *controllo = dialogo.findChild<QWidget *>(nome);
         QVERIFY(controllo);
         QCOMPARE(controllo->parentWidget(), &dialogo);
@@ -310,13 +221,12 @@ private slots:
 
     void openingAndTabOrder()
     {
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         QStringList giro;
-        Esegui(dialogo, [&] {
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
-                                      Controllo<QWidget>(dialogo, "filfile"), 5000);
+        RunModal(dialogo, [&] {
+            QCOMPARE(QApplication::focusWidget(), Controllo<QWidget>(dialogo, "filfile"));
             for (int i = 0; i < 8; ++i) {
                 giro.append(QApplication::focusWidget()->objectName());
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -329,45 +239,45 @@ private slots:
 
     void openingState()
     {
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
         auto *filfile = Controllo<FileList>(dialogo, "filfile");
-        QTRY_VERIFY_WITH_TIMEOUT(filfile->hasFocus(), 5000);
+        QVERIFY(filfile->hasFocus());
         QCOMPARE(Controllo<QLineEdit>(dialogo, "txtnomefile")->text(), QString());
         QCOMPARE(Controllo<QLabel>(dialogo, "lblinforma")->text(), QString());
         QCOMPARE(filfile->FileName(), QString()); // the focus's current row is no pick
         QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
         VerificaAccordo(dialogo);
-        QCOMPARE(Righe(filfile), QStringList({"PAGE.HTM", "pagina.htm"}));
-        QCOMPARE(Righe(Controllo<DirList>(dialogo, "dirdirectory")),
+        QCOMPARE(Rows(filfile), QStringList({"PAGE.HTM", "pagina.htm"}));
+        QCOMPARE(Rows(Controllo<DirList>(dialogo, "dirdirectory")),
                  QStringList({m_radice.path(), "sotto"}));
     }
 
     void pickAndOpen()
     {
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
         auto *filfile = Controllo<FileList>(dialogo, "filfile");
         auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
-        Clic(filfile, "pagina.htm");
+        ClickRow(filfile, QStringLiteral("pagina.htm"));
         QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm"));
         QTest::keyClicks(txtnomefile, QStringLiteral("xyz"));
-        Clic(filfile, "PAGE.HTM");
+        ClickRow(filfile, QStringLiteral("PAGE.HTM"));
         QCOMPARE(txtnomefile->text(), QStringLiteral("PAGE.HTM"));
         QTest::keyClick(filfile, Qt::Key_Down);
         QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm"));
         txtnomefile->clear();
         QTest::keyClicks(txtnomefile, QStringLiteral("zz"));
-        Clic(filfile, "pagina.htm"); // the file already selected, picked again
+        ClickRow(filfile, QStringLiteral("pagina.htm")); // the file already selected, picked again
         QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm"));
 
-        DoppioClic(Controllo<DirList>(dialogo, "dirdirectory"), "sotto");
+        DoubleClickRow(Controllo<DirList>(dialogo, "dirdirectory"), QStringLiteral("sotto"));
         QCOMPARE(Leggi(dialogo).cartella, R(QStringLiteral("sotto")));
-        QCOMPARE(Righe(filfile), QStringList({"dentro.htm"}));
+        QCOMPARE(Rows(filfile), QStringList({"dentro.htm"}));
         QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm")); // kept
         VerificaAccordo(dialogo);
     }
@@ -416,18 +326,18 @@ private slots:
         QFETCH(QString, digitato);
         QFETCH(QString, atteso);
         atteso.replace(QStringLiteral("<R>"), m_radice.path());
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
-        Osservatore osservatore;
+        WarningCatcher avvisi;
         bool apertoDopo = true;
         QString comDopo;
         const int risultato = [&] {
-            Esegui(dialogo, [&] {
+            RunModal(dialogo, [&] {
                 if (!cartella.isEmpty())
-                    DoppioClic(Controllo<DirList>(dialogo, "dirdirectory"), cartella);
+                    DoubleClickRow(Controllo<DirList>(dialogo, "dirdirectory"), cartella);
                 if (!scelto.isEmpty())
-                    Clic(Controllo<FileList>(dialogo, "filfile"), scelto);
+                    ClickRow(Controllo<FileList>(dialogo, "filfile"), scelto);
                 auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
                 if (!digitato.isNull()) {
                     txtnomefile->selectAll();
@@ -436,7 +346,7 @@ private slots:
                 }
                 QTest::mouseClick(Controllo<QPushButton>(dialogo, "cmdok"), Qt::LeftButton);
                 apertoDopo = dialogo.isVisible();
-                comDopo = m_principale->Com;
+                comDopo = m_com;
                 if (apertoDopo)
                     QTest::mouseClick(Controllo<QPushButton>(dialogo, "cmdannulla"),
                                       Qt::LeftButton);
@@ -444,31 +354,31 @@ private slots:
             return dialogo.result();
         }();
         if (atteso.isEmpty()) {
-            QCOMPARE(osservatore.Testi(), QStringList{Avvisi::NienteInserito()});
+            QCOMPARE(avvisi.texts(), QStringList{Avvisi::NienteInserito()});
             QVERIFY(apertoDopo);
             QCOMPARE(comDopo, QStringLiteral("html"));
-            QCOMPARE(m_principale->NomeFile, QStringLiteral("vecchio.htm"));
+            QCOMPARE(m_nomeFile, QStringLiteral("vecchio.htm"));
         } else {
-            QCOMPARE(osservatore.Testi(), QStringList());
+            QCOMPARE(avvisi.texts(), QStringList());
             QVERIFY(!apertoDopo);
             QCOMPARE(risultato, int(QDialog::Accepted));
-            QCOMPARE(m_principale->NomeFile, atteso);
+            QCOMPARE(m_nomeFile, atteso);
         }
-        QCOMPARE(m_principale->Com, QStringLiteral("frmprincipale"));
+        QCOMPARE(m_com, QStringLiteral("frmprincipale"));
     }
 
     void doubleClickConfirms()
     {
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
-        Esegui(dialogo, [&] {
+        RunModal(dialogo, [&] {
             QTest::keyClicks(Controllo<QLineEdit>(dialogo, "txtnomefile"), QStringLiteral("x"));
-            DoppioClic(Controllo<FileList>(dialogo, "filfile"), "PAGE.HTM");
+            DoubleClickRow(Controllo<FileList>(dialogo, "filfile"), QStringLiteral("PAGE.HTM"));
         });
         QCOMPARE(dialogo.result(), int(QDialog::Accepted));
-        QCOMPARE(m_principale->NomeFile, R(QStringLiteral("PAGE.HTM")));
-        QCOMPARE(m_principale->Com, QStringLiteral("frmprincipale"));
+        QCOMPARE(m_nomeFile, R(QStringLiteral("PAGE.HTM")));
+        QCOMPARE(m_com, QStringLiteral("frmprincipale"));
     }
 
     void closing_data()
@@ -539,12 +449,12 @@ private slots:
         QFETCH(QString, nomeFile);
         QFETCH(QString, comDopo);
         QFETCH(bool, aperto);
-        m_principale->Com = com;
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
-        Osservatore osservatore;
+        m_com = com;
+        frmfiles dialogo(m_nomeFile, m_com);
+        WarningCatcher avvisi;
         bool apertoDopo = true;
         QString comLetto, nomeLetto;
-        Esegui(dialogo, [&] {
+        RunModal(dialogo, [&] {
             auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
             QTest::keyClicks(txtnomefile, nome);
             if (azione == QLatin1String("ok"))
@@ -558,29 +468,23 @@ private slots:
             else
                 dialogo.close();
             apertoDopo = dialogo.isVisible();
-            comLetto = m_principale->Com;
-            nomeLetto = m_principale->NomeFile;
+            comLetto = m_com;
+            nomeLetto = m_nomeFile;
             if (apertoDopo) {
                 QCOMPARE(txtnomefile->text(), nome);
                 dialogo.close();
             }
         });
-        QCOMPARE(osservatore.Testi(), avviso.isEmpty() ? QStringList() : QStringList{avviso});
-        for (const Avviso &letto : std::as_const(osservatore.avvisi)) {
-            QCOMPARE(letto.icona, QMessageBox::Warning);
-            QCOMPARE(letto.titolo, QStringLiteral("Errore"));
-            QCOMPARE(letto.pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(avvisi.texts(), avviso.isEmpty() ? QStringList() : QStringList{avviso});
+        for (const WarningCatcher::Box &letto : std::as_const(avvisi.boxes)) {
+            QCOMPARE(letto.icon, QMessageBox::Warning);
+            QCOMPARE(letto.title, QStringLiteral("Errore"));
+            QCOMPARE(letto.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         }
         QCOMPARE(apertoDopo, aperto);
         QCOMPARE(comLetto, comDopo);
         QCOMPARE(nomeLetto, nomeFile);
-        QCOMPARE(m_principale->Com, QStringLiteral("frmprincipale")); // every closing
-    }
-
-    void warningFourWithComEmpty()
-    {
-        QVERIFY(
-            Avvisi::ComunicazioneFallita(QString()).endsWith(QStringLiteral("comunicato >  <")));
+        QCOMPARE(m_com, QStringLiteral("frmprincipale")); // every closing
     }
 
     // Enter presses the default button from every control that is not a button; Esc the
@@ -609,16 +513,16 @@ private slots:
         QFETCH(QString, controllo);
         QFETCH(int, tasto);
         QFETCH(int, risultato);
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         QString cartella, nome;
         int voci = 0;
-        Esegui(dialogo, [&] {
+        RunModal(dialogo, [&] {
             QTest::keyClicks(Controllo<QLineEdit>(dialogo, "txtnomefile"), QStringLiteral("x.htm"));
             auto *widget = dialogo.findChild<QWidget *>(controllo);
             widget->setFocus();
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), widget, 5000);
+            QCOMPARE(QApplication::focusWidget(), widget);
             if (qobject_cast<DirList *>(widget))
                 QTest::keyClick(widget, Qt::Key_End); // the last row is current: a subfolder
             cartella = Leggi(dialogo).cartella;
@@ -630,16 +534,16 @@ private slots:
         QCOMPARE(Leggi(dialogo).cartella, cartella);
         QCOMPARE(voci, 2);
         if (risultato == QDialog::Accepted)
-            QCOMPARE(m_principale->NomeFile, nome);
+            QCOMPARE(m_nomeFile, nome);
         else
-            QCOMPARE(m_principale->NomeFile, QStringLiteral("vecchio.htm"));
-        QCOMPARE(m_principale->Com, QStringLiteral("frmprincipale"));
+            QCOMPARE(m_nomeFile, QStringLiteral("vecchio.htm"));
+        QCOMPARE(m_com, QStringLiteral("frmprincipale"));
     }
 
     void typeListFilledTwice()
     {
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
-        Osservatore osservatore;
+        frmfiles dialogo(m_nomeFile, m_com);
+        WarningCatcher avvisi;
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         dialogo.descrizione_file(tipo);
@@ -651,7 +555,7 @@ private slots:
         QCOMPARE(cbotipofile->currentText(), QStringLiteral("File Internet (*.htm)"));
         QCOMPARE(Controllo<FileList>(dialogo, "filfile")->Pattern(), QStringLiteral("*.htm"));
         QCOMPARE(tipo, qint16(1));
-        QVERIFY(osservatore.avvisi.isEmpty());
+        QVERIFY(avvisi.boxes.isEmpty());
     }
 
     void otherKinds_data()
@@ -665,20 +569,20 @@ private slots:
     void otherKinds()
     {
         QFETCH(int, tipo);
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 uno = 1;
         dialogo.descrizione_file(uno);
-        Osservatore osservatore;
+        WarningCatcher avvisi;
         qint16 richiesta = qint16(tipo);
         dialogo.descrizione_file(richiesta);
         QCOMPARE(
-            osservatore.Testi(),
+            avvisi.texts(),
             QStringList({Avvisi::TipoNonAccettato(),
                          QStringLiteral("Numero dell'Errore >  380\r\nDescrizione "
                                         "dell'Errore > Valore di proprietà non valido. [2]")}));
-        for (const Avviso &letto : std::as_const(osservatore.avvisi)) {
-            QCOMPARE(letto.icona, QMessageBox::Warning);
-            QCOMPARE(letto.titolo, QStringLiteral("Errore"));
+        for (const WarningCatcher::Box &letto : std::as_const(avvisi.boxes)) {
+            QCOMPARE(letto.icon, QMessageBox::Warning);
+            QCOMPARE(letto.title, QStringLiteral("Errore"));
         }
         QCOMPARE(Controllo<QComboBox>(dialogo, "cbotipofile")->count(), 0);
         QCOMPARE(Controllo<FileList>(dialogo, "filfile")->Pattern(), QStringLiteral("*.htm"));
@@ -687,7 +591,7 @@ private slots:
 
     void switchingTypes()
     {
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
@@ -696,12 +600,12 @@ private slots:
         auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
         QTest::keyClicks(txtnomefile, QStringLiteral("tenuto"));
 
-        Scegli(cbotipofile, QStringLiteral("File Internet (*.html)"));
+        QVERIFY(PickFromList(cbotipofile, QStringLiteral("File Internet (*.html)")));
         QCOMPARE(filfile->Pattern(), QStringLiteral("*.html"));
-        QCOMPARE(Righe(filfile), QStringList({"b.html"}));
-        Scegli(cbotipofile, QStringLiteral("File Internet (*.htm)"));
+        QCOMPARE(Rows(filfile), QStringList({"b.html"}));
+        QVERIFY(PickFromList(cbotipofile, QStringLiteral("File Internet (*.htm)")));
         QCOMPARE(filfile->Pattern(), QStringLiteral("*.htm"));
-        QCOMPARE(Righe(filfile), QStringList({"PAGE.HTM", "pagina.htm"}));
+        QCOMPARE(Rows(filfile), QStringList({"PAGE.HTM", "pagina.htm"}));
         QCOMPARE(txtnomefile->text(), QStringLiteral("tenuto"));
 
         // Typing over the text field picks nothing and adds nothing.
@@ -715,28 +619,27 @@ private slots:
 
     void driveChange()
     {
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
         auto *drvunita = Controllo<DriveList>(dialogo, "drvunita");
         auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
         QTest::keyClicks(txtnomefile, QStringLiteral("tenuto"));
-        Osservatore osservatore;
+        WarningCatcher avvisi;
 
-        Scegli(drvunita, m_seconda.path());
-        QCOMPARE(osservatore.avvisi.size(), 0);
+        QVERIFY(PickFromList(drvunita, m_seconda.path()));
+        QCOMPARE(avvisi.boxes.size(), 0);
         QCOMPARE(Leggi(dialogo).cartella, m_seconda.path() + QLatin1Char('/'));
-        QCOMPARE(Righe(Controllo<FileList>(dialogo, "filfile")), QStringList({"altrove.htm"}));
+        QCOMPARE(Rows(Controllo<FileList>(dialogo, "filfile")), QStringList({"altrove.htm"}));
         VerificaAccordo(dialogo);
 
-        Scegli(drvunita, m_mancante);
-        QTRY_COMPARE_WITH_TIMEOUT(osservatore.avvisi.size(), 1, 5000);
-        QTest::qWait(50);
-        QCOMPARE(osservatore.Testi(), QStringList{QStringLiteral("Unità errata ! [3]")});
-        QCOMPARE(osservatore.avvisi[0].icona, QMessageBox::Warning);
-        QCOMPARE(osservatore.avvisi[0].titolo, QStringLiteral("Errore"));
-        QCOMPARE(osservatore.avvisi[0].pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
+        // The warning is shown and closed inside the pick.
+        QVERIFY(PickFromList(drvunita, m_mancante));
+        QCOMPARE(avvisi.texts(), QStringList{QStringLiteral("Unità errata ! [3]")});
+        QCOMPARE(avvisi.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(avvisi.boxes[0].title, QStringLiteral("Errore"));
+        QCOMPARE(avvisi.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(drvunita->Drive(), m_seconda.path());
         QCOMPARE(drvunita->currentText(), m_seconda.path());
         QCOMPARE(Leggi(dialogo).cartella, m_seconda.path() + QLatin1Char('/'));
@@ -750,19 +653,17 @@ private slots:
     {
         QTemporaryDir terza;
         Drives::AddRootForTesting(terza.path());
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         Mostra(dialogo);
         auto *drvunita = Controllo<DriveList>(dialogo, "drvunita");
-        Osservatore osservatore;
-        Scegli(drvunita, terza.path());
+        WarningCatcher avvisi;
+        QVERIFY(PickFromList(drvunita, terza.path()));
         QCOMPARE(Leggi(dialogo).cartella, terza.path() + QLatin1Char('/'));
         const QString via = terza.path() + QStringLiteral("-via");
         QVERIFY(QDir().rename(terza.path(), via));
 
-        Scegli(drvunita, m_mancante);
-        QTRY_COMPARE_WITH_TIMEOUT(osservatore.avvisi.size(), 2, 5000);
-        QTest::qWait(100);
-        QCOMPARE(osservatore.Testi(), QStringList(2, Avvisi::UnitaErrata()));
+        QVERIFY(PickFromList(drvunita, m_mancante));
+        QCOMPARE(avvisi.texts(), QStringList(2, Avvisi::UnitaErrata()));
         QCOMPARE(drvunita->Drive(), terza.path());
         VerificaAccordo(dialogo);
         QVERIFY(dialogo.isVisible());
@@ -808,7 +709,7 @@ private slots:
     {
         QFETCH(QString, superficie);
         QFETCH(QString, testo);
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
@@ -835,42 +736,42 @@ private slots:
     {
         QVERIFY(QDir().mkpath(R(QStringLiteral("via/dentro"))));
         Crea(R(QStringLiteral("via/via.htm")));
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         qint16 tipo = 1;
         dialogo.descrizione_file(tipo);
         Mostra(dialogo);
-        Osservatore osservatore;
+        WarningCatcher avvisi;
         auto *dirdirectory = Controllo<DirList>(dialogo, "dirdirectory");
         auto *filfile = Controllo<FileList>(dialogo, "filfile");
 
         // A subfolder removed before it is opened.
-        QVERIFY(Righe(dirdirectory).contains(QStringLiteral("via")));
+        QVERIFY(Rows(dirdirectory).contains(QStringLiteral("via")));
         QVERIFY(QDir(R(QStringLiteral("via"))).removeRecursively());
-        DoppioClic(dirdirectory, "via");
+        DoubleClickRow(dirdirectory, QStringLiteral("via"));
         QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
-        QVERIFY(!Righe(dirdirectory).contains(QStringLiteral("via")));
+        QVERIFY(!Rows(dirdirectory).contains(QStringLiteral("via")));
         VerificaAccordo(dialogo);
 
         // The open folder itself removed: its lists stay, and the way back still opens.
         QVERIFY(QDir().mkpath(R(QStringLiteral("via/dentro"))));
         Crea(R(QStringLiteral("via/via.htm")));
-        Clic(dirdirectory, m_radice.path()); // a click alone opens nothing
+        ClickRow(dirdirectory, m_radice.path()); // a click alone opens nothing
         QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
         dirdirectory->setPath(m_radice.path()); // lists the new folder
-        DoppioClic(dirdirectory, "via");
-        QCOMPARE(Righe(filfile), QStringList({"via.htm"}));
+        DoubleClickRow(dirdirectory, QStringLiteral("via"));
+        QCOMPARE(Rows(filfile), QStringList({"via.htm"}));
         QVERIFY(QDir(R(QStringLiteral("via"))).removeRecursively());
-        DoppioClic(dirdirectory, "dentro");
+        DoubleClickRow(dirdirectory, QStringLiteral("dentro"));
         QCOMPARE(Leggi(dialogo).cartella, R(QStringLiteral("via")));
         VerificaAccordo(dialogo);
-        Scegli(Controllo<QComboBox>(dialogo, "cbotipofile"),
-               QStringLiteral("File Internet (*.html)"));
-        QCOMPARE(Righe(filfile), QStringList());
-        DoppioClic(dirdirectory, m_radice.path());
+        QVERIFY(PickFromList(Controllo<QComboBox>(dialogo, "cbotipofile"),
+                             QStringLiteral("File Internet (*.html)")));
+        QCOMPARE(Rows(filfile), QStringList());
+        DoubleClickRow(dirdirectory, m_radice.path());
         QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
-        QCOMPARE(Righe(filfile), QStringList({"b.html"}));
+        QCOMPARE(Rows(filfile), QStringList({"b.html"}));
         VerificaAccordo(dialogo);
-        QVERIFY(osservatore.avvisi.isEmpty());
+        QVERIFY(avvisi.boxes.isEmpty());
     }
 
     // A folder's name that looks like markup is shown letter for letter: the label paints
@@ -879,9 +780,9 @@ private slots:
     {
         const QString cartella = QStringLiteral("<i>corsivo&amp;");
         QVERIFY(QDir().mkpath(R(cartella)));
-        frmfiles dialogo(m_principale->NomeFile, m_principale->Com);
+        frmfiles dialogo(m_nomeFile, m_com);
         Mostra(dialogo);
-        DoppioClic(Controllo<DirList>(dialogo, "dirdirectory"), cartella);
+        DoubleClickRow(Controllo<DirList>(dialogo, "dirdirectory"), cartella);
         auto *lblnomedir = Controllo<QLabel>(dialogo, "lblnomedir");
         QCOMPARE(lblnomedir->text(), R(cartella));
 

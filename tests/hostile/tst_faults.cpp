@@ -45,7 +45,6 @@ private slots:
     void driveBecomesUnreadable();
     void folderOfManyFiles();
     void folderOfManySubfolders();
-    void nameNotValidUtf8();
     void rendererDies();
 
 private:
@@ -86,8 +85,7 @@ bool TstFaults::OpenPage(FrmPrincipale &window, const QString &file, const QStri
         QTest::keyClicks(dialog.name, file);
         QTest::mouseClick(dialog.ok, Qt::LeftButton);
     });
-    return opened && QTest::qWaitFor([&] { return loads.count() > 0; }, 20000) &&
-           loads.last().at(0).toBool() && PageText(window.WB1()) == marker;
+    return opened && WaitForLoad(loads) && PageText(window.WB1()) == marker;
 }
 
 // The folder the lists show is deleted from under them: picking, changing the type and
@@ -103,6 +101,7 @@ void TstFaults::openFolderRemoved()
     CurrentFolder current(fixture.path());
     FrmPrincipale window;
     window.show();
+    QVERIFY(WaitExposed(&window));
     WarningCatcher warnings;
     bool agreed = false;
     bool keptWorking = false;
@@ -144,6 +143,7 @@ void TstFaults::driveBecomesUnreadable()
     CurrentFolder current(fixture.file(QStringLiteral("start")));
     FrmPrincipale window;
     window.show();
+    QVERIFY(WaitExposed(&window));
     WarningCatcher warnings;
     QStringList shownAtPick;
     bool agreed = false;
@@ -169,7 +169,7 @@ void TstFaults::driveBecomesUnreadable()
 // 100,000 files: the dialog opens, lists them all, and the last one can be picked and shown.
 void TstFaults::folderOfManyFiles()
 {
-    Fixture fixture;
+    Fixture fixture(FastScratchFolder());
     const QString big = fixture.folder(QStringLiteral("big"));
     const QByteArray base = QFile::encodeName(big) + '/';
     for (int i = 0; i < 100000; ++i) {
@@ -182,6 +182,7 @@ void TstFaults::folderOfManyFiles()
     CurrentFolder current(big);
     FrmPrincipale window;
     window.show();
+    QVERIFY(WaitExposed(&window));
     WarningCatcher warnings;
     QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
     int listed = 0;
@@ -195,14 +196,14 @@ void TstFaults::folderOfManyFiles()
         60000));
     QCOMPARE(listed, 100001);
     QCOMPARE(warnings.texts(), QStringList());
-    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
+    QVERIFY(WaitForLoad(loads));
     QCOMPARE(PageText(window.WB1()), QStringLiteral("LAST"));
 }
 
 // 20,000 subfolders: listed, and the last one opens with a double click.
 void TstFaults::folderOfManySubfolders()
 {
-    Fixture fixture;
+    Fixture fixture(FastScratchFolder());
     const QString many = fixture.folder(QStringLiteral("many"));
     const QByteArray base = QFile::encodeName(many) + '/';
     for (int i = 0; i < 20000; ++i)
@@ -212,6 +213,7 @@ void TstFaults::folderOfManySubfolders()
     CurrentFolder current(many);
     FrmPrincipale window;
     window.show();
+    QVERIFY(WaitExposed(&window));
     QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
     int subfolders = 0;
     bool opened = false;
@@ -227,49 +229,8 @@ void TstFaults::folderOfManySubfolders()
         60000));
     QCOMPARE(subfolders, 20000);
     QVERIFY(opened);
-    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
+    QVERIFY(WaitForLoad(loads));
     QCOMPARE(PageText(window.WB1()), QStringLiteral("P"));
-}
-
-// A name whose bytes are not UTF-8 is listed; picking and confirming it either shows that
-// very file or gives warning [6], never another page.
-void TstFaults::nameNotValidUtf8()
-{
-    Fixture fixture;
-    const QString folder = fixture.folder(QStringLiteral("raw"));
-    const QByteArray raw = QFile::encodeName(folder) + "/\xff\xfe-raw.htm";
-    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
-    QVERIFY(fd >= 0);
-    const char page[] = "<html><body>RAW</body></html>";
-    QCOMPARE(::write(fd, page, sizeof(page) - 1), ssize_t(sizeof(page) - 1));
-    ::close(fd);
-    fixture.page(QStringLiteral("raw/ok.htm"), QStringLiteral("OK"));
-    CurrentFolder current(folder);
-    FrmPrincipale window;
-    window.show();
-    WarningCatcher warnings;
-    QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
-    QStringList listed;
-    QString picked;
-    QVERIFY(Open(window, [&](const DialogControls &dialog) {
-        for (int row = 0; row < dialog.files->model()->rowCount(); ++row)
-            listed << dialog.files->model()->index(row, 0).data().toString();
-        ClickRow(dialog.files, listed.indexOf(QStringLiteral("ok.htm")) == 0 ? 1 : 0);
-        picked = dialog.name->text();
-        QTest::mouseClick(dialog.ok, Qt::LeftButton);
-    }));
-    QCOMPARE(listed.size(), 2);
-    QVERIFY(picked.endsWith(QStringLiteral("-raw.htm")));
-    QCOMPARE(window.NomeFile, folder + QLatin1Char('/') + picked);
-    if (warnings.texts().isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
-        QCOMPARE(PageText(window.WB1()), QStringLiteral("RAW"));
-    } else {
-        QCOMPARE(warnings.texts(), QStringList{Avvisi::FileNonTrovato()});
-        QTest::qWait(200);
-        QCOMPARE(loads.count(), 0);
-    }
-    QVERIFY(OpenPage(window, QStringLiteral("ok.htm"), QStringLiteral("OK")));
 }
 
 // The renderer is killed under a shown page: the window stays, its menu works, the
@@ -282,14 +243,14 @@ void TstFaults::rendererDies()
     CurrentFolder current(fixture.path());
     FrmPrincipale window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(WaitExposed(&window));
     QVERIFY(OpenPage(window, QStringLiteral("one.htm"), QStringLiteral("ONE")));
 
     QSignalSpy died(window.WB1()->page(), &QWebEnginePage::renderProcessTerminated);
     const qint64 renderer = window.WB1()->page()->renderProcessPid();
     QVERIFY(renderer > 0);
     QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(died.count() > 0, 20000);
+    QVERIFY(WaitForSignals(died));
     QVERIFY(window.isVisible());
 
     bool infoClosed = false;

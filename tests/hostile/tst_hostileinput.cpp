@@ -150,6 +150,8 @@ private:
     QString m_start; // where the lists start: the process's current folder
     QString m_bare;  // an empty folder, for the rows "without such a file"
     QString m_deep;
+    // One window for every row: each row starts by showing the home page in it.
+    std::unique_ptr<FrmPrincipale> m_window;
 };
 
 void TstHostileInput::initTestCase()
@@ -192,10 +194,14 @@ void TstHostileInput::initTestCase()
     QVERIFY(QFile::link(Home, m_fixture.file(QStringLiteral("start/link.htm"))));
     m_deep = MakeDeepFile(m_start);
     QVERIFY(QFile::encodeName(m_deep).size() > PATH_MAX);
+    m_window = std::make_unique<FrmPrincipale>();
+    m_window->show();
+    QVERIFY(WaitExposed(m_window.get()));
 }
 
 void TstHostileInput::cleanupTestCase()
 {
+    m_window.reset();
     RemoveDeepChain(m_start);
 }
 
@@ -274,11 +280,10 @@ void TstHostileInput::putIntoDialog(QDialog *dialog, Via via, const QString &inp
         return;
     }
     const auto pick = [&] {
-        const int row = RowOf(files, input);
-        if (row < 0)
+        if (RowOf(files, input) < 0)
             qWarning() << "not in the file list:" << input;
         else
-            ClickRow(files, row);
+            ClickRow(files, input);
     };
     switch (via) {
     case Via::KeysThenOk:
@@ -305,12 +310,10 @@ void TstHostileInput::putIntoDialog(QDialog *dialog, Via via, const QString &inp
         pick();
         QTest::mouseClick(ok, Qt::LeftButton);
         break;
-    case Via::PickDouble: {
-        const int row = RowOf(files, input);
-        if (row >= 0)
-            DoubleClickRow(files, row);
+    case Via::PickDouble:
+        if (RowOf(files, input) >= 0)
+            DoubleClickRow(files, input);
         break;
-    }
     case Via::PickThenDelete:
     case Via::PickThenEmpty: {
         const QString full = QDir(m_start).filePath(input);
@@ -347,15 +350,12 @@ void TstHostileInput::confirm()
 
     const QString home = QDir(m_start).filePath(Home);
     CurrentFolder current(m_fixture.file(folder));
-    FrmPrincipale window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
+    FrmPrincipale &window = *m_window;
     window.NomeFile = home;
-    window.WB1()->Navigate(home);
-    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
+    QVERIFY(LoadSync(window.WB1(), home));
     const QUrl homeUrl = window.WB1()->url();
-    loads.clear();
+    QSignalSpy starts(window.WB1(), &QWebEngineView::loadStarted);
+    QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
 
     WarningCatcher warnings;
     ModalStep step(QStringLiteral("frmfiles"),
@@ -372,8 +372,7 @@ void TstHostileInput::confirm()
 
     if (Outcome(outcome) == Outcome::Page) {
         QCOMPARE(warnings.texts(), QStringList());
-        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
-        QVERIFY(loads.at(0).at(0).toBool());
+        QVERIFY(WaitForLoad(loads));
         QCOMPARE(window.WB1()->url().toLocalFile(), QFileInfo(fullName).absoluteFilePath());
         QCOMPARE(PageText(window.WB1()), marker);
     } else {
@@ -381,10 +380,10 @@ void TstHostileInput::confirm()
         QCOMPARE(warnings.boxes.at(0).icon, QMessageBox::Warning);
         QCOMPARE(warnings.boxes.at(0).title, QStringLiteral("Errore"));
         QCOMPARE(warnings.boxes.at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QTest::qWait(200); // a navigation, had one been started, would show by now
-        QCOMPARE(loads.count(), 0);
-        QCOMPARE(window.WB1()->url(), homeUrl);
+        // The page answers from its renderer: a navigation asked for would have started.
         QCOMPARE(PageText(window.WB1()), QStringLiteral("HOME"));
+        QCOMPARE(starts.count(), 0);
+        QCOMPARE(window.WB1()->url(), homeUrl);
     }
 }
 
@@ -394,9 +393,7 @@ void TstHostileInput::emptyNameBoxKeepsTheDialogOpen()
 {
     CurrentFolder current(m_start);
     const QString home = QDir(m_start).filePath(Home);
-    FrmPrincipale window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FrmPrincipale &window = *m_window;
     window.NomeFile = home;
     QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
 
@@ -417,7 +414,7 @@ void TstHostileInput::emptyNameBoxKeepsTheDialogOpen()
     QVERIFY(stayedOpen);
     QCOMPARE(window.NomeFile, home);
     QCOMPARE(window.Com, QStringLiteral("frmprincipale"));
-    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
+    QVERIFY(WaitForLoad(loads));
     QCOMPARE(window.WB1()->url().toLocalFile(), home);
 }
 

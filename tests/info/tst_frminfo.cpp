@@ -1,9 +1,10 @@
+#include "harness.h"
 #include "info/frminfo.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
 
 #include <QAction>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,9 +21,9 @@
 #include <functional>
 #include <memory>
 
+using namespace Harness;
+
 namespace {
-const QString Intestazione = QStringLiteral("Contratto d'uso del Software.");
-const QString Marcatore = QStringLiteral("> Lindavo 1.0 <");
 const QString NotaHardware = QStringLiteral(
     "Questo Programma è stato testato su un computer IBM compatibile, con microprocessore "
     "Pentium I a 200 Mh, 32 MB di memoria Ram, e su computer con CPU Pentium 4 a 200 Ghz con "
@@ -31,30 +32,6 @@ const QString NotaHardware = QStringLiteral(
 template <class T> T *Controllo(QWidget &finestra, const char *nome)
 {
     return finestra.findChild<T *>(QLatin1String(nome));
-}
-
-FrmInfo *InfoAperta()
-{
-    return qobject_cast<FrmInfo *>(QApplication::activeModalWidget());
-}
-
-// Runs passi inside the information window's modal loop, as soon as the window is active.
-// A guard closes the window if passi could not or did not, so no test can hang.
-void Durante(QObject &contesto, std::function<void(FrmInfo &)> passi)
-{
-    auto *attesa = new QTimer(&contesto);
-    QObject::connect(attesa, &QTimer::timeout, &contesto, [attesa, passi] {
-        FrmInfo *info = InfoAperta();
-        if (!info || !info->isActiveWindow())
-            return;
-        attesa->stop();
-        passi(*info);
-    });
-    attesa->start(20);
-    QTimer::singleShot(15000, &contesto, [] {
-        if (FrmInfo *info = InfoAperta())
-            info->close();
-    });
 }
 
 bool Aperta(const QPointer<FrmInfo> &info)
@@ -71,91 +48,79 @@ class TstFrmInfo : public QObject
 private:
     std::unique_ptr<FrmPrincipale> m_principale;
 
-    // "&Files", then "&Info", by keys on the real menu bar; returns when the window has closed.
-    bool ApriDalMenu()
-    {
-        m_principale->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_principale.get()))
-            return false;
-        QTest::keyClick(m_principale.get(), Qt::Key_F, Qt::AltModifier);
-        if (!QTest::qWaitFor(
-                [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 5000))
-            return false;
-        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_I);
-        return true;
-    }
-
 private slots:
     void initTestCase()
     {
         m_principale = std::make_unique<FrmPrincipale>();
         m_principale->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_principale.get()));
+        QVERIFY(WaitExposed(m_principale.get()));
     }
 
     void cleanupTestCase() { m_principale.reset(); }
 
+    // The agreement as the user reads it: eight lines joined by CR LF, no break at the end.
     void agreementText()
     {
-        const QString testo = FrmInfo::TestoContratto();
-        QCOMPARE(testo.size(), 2318);
-        QCOMPARE(testo.count(QStringLiteral("\r\n")), 7);
-        QCOMPARE(testo.count(QLatin1Char('\r')), 7);
-        QCOMPARE(testo.count(QLatin1Char('\n')), 7);
-        QVERIFY(!testo.endsWith(QLatin1Char('\n')) && !testo.endsWith(QLatin1Char('\r')));
-
-        const QStringList righe = testo.split(QStringLiteral("\r\n"));
-        QCOMPARE(righe.size(), 8);
-        QCOMPARE(righe.first(), Intestazione);
-        QVERIFY(righe.at(1).contains(Marcatore));
-
-        // The pieces each line is made of.
-        const QList<QList<int>> pezziPerRiga = {{1},
-                                                {2, 3},
-                                                {4, 5},
-                                                {6, 7, 8, 9},
-                                                {10, 11, 12, 13, 14},
-                                                {15, 16},
-                                                {17, 18, 19, 20, 21, 22},
-                                                {23}};
-        const QStringList pezzi = FrmInfo::PezziContratto();
-        QCOMPARE(pezzi.size(), 23);
-        for (const QString &pezzo : pezzi)
-            QVERIFY(!pezzo.isEmpty() && !pezzo.contains(QLatin1Char('\r')) &&
-                    !pezzo.contains(QLatin1Char('\n')));
-        QVERIFY(pezzi.at(1).contains(Marcatore));
-        for (int riga = 0; riga < righe.size(); ++riga) {
-            QString attesa;
-            for (int numero : pezziPerRiga.at(riga))
-                attesa += pezzi.at(numero - 1);
-            QCOMPARE(righe.at(riga), attesa);
-        }
+        const QStringList righe = {
+            QStringLiteral("Contratto d'uso del Software."),
+            QStringLiteral("Prima di usare il software > Lindavo 1.0 < leggere attentamente il "
+                           "presente accordo (o contratto)!"),
+            QStringLiteral("Il software viene concesso alle condizioni che seguono:"),
+            QStringLiteral("Chiunque utilizzi uno o più dischetti o un CD-ROM contenenti il "
+                           "programma, lo scarichi dalla rete Internet oppure da qualsiasi altra "
+                           "rete, o lo riproduca partendo da un suo listato stampato o in altro "
+                           "modo, accetta implicitamente i termini del presente contratto."),
+            QStringLiteral("Il presente contratto vale a tempo indeterminato e si applica al "
+                           "programma, alla sua documentazione e a ogni file distribuito insieme "
+                           "ad esso. Il software è protetto dalle leggi sul diritto d'autore; "
+                           "l'utente può farne copie e distribuirle liberamente, purché ciascuna "
+                           "copia sia completa, accompagnata dal presente contratto e ceduta senza "
+                           "ricavarne alcun compenso. Il programma viene concesso esclusivamente "
+                           "in uso e, pertanto, in nessun caso e in nessuna sua versione esso è "
+                           "venduto; la proprietà morale del software rimane del programmatore."),
+            QStringLiteral(
+                "Il programma si può usare su ogni computer IBM compatibile con sistema operativo "
+                "Windows 95 o successivo, senza limiti di tempo né di numero di copie installate."),
+            QStringLiteral(
+                "L'utente usa il software a proprio rischio e sotto la propria esclusiva "
+                "responsabilità, e spetta a lui verificarne l'idoneità all'uso che intende farne. "
+                "In nessun caso il programmatore è responsabile del funzionamento del programma, "
+                "che sia modificato o meno, in alcuna delle sue parti. Il programmatore non è "
+                "responsabile di eventuali virus informatici presenti nel programma o nei file "
+                "distribuiti insieme ad esso. Le informazioni e il materiale forniti insieme al "
+                "software vengono messi a disposizione per l'uso così come sono, senza alcuna "
+                "garanzia di qualsiasi tipo, espressa o implicita, circa la loro esattezza, "
+                "completezza e adeguatezza a uno scopo particolare, né circa i risultati che si "
+                "possono ottenere dal loro utilizzo; il programmatore non può quindi in alcun modo "
+                "essere fatto oggetto di reclami, contestazioni o richieste di risarcimento per "
+                "errori, omissioni o altre inesattezze di qualsiasi natura, presenti nel software, "
+                "nelle informazioni fornite o nei risultati con essi ottenuti."),
+            QStringLiteral(
+                "Il programmatore, inoltre, non è responsabile di alcun danno che derivi dall'uso "
+                "del materiale e delle informazioni, applicati o meno ad altro software."),
+        };
+        const QString atteso = righe.join(QStringLiteral("\r\n"));
+        QCOMPARE(atteso.size(), 2318);
+        QCOMPARE(FrmInfo::TestoContratto(), atteso);
 
         FrmInfo info;
         auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
         QVERIFY(txtabout);
         QCOMPARE(txtabout->toPlainText(), righe.join(QLatin1Char('\n')));
         QCOMPARE(txtabout->document()->blockCount(), 8);
-        QCOMPARE(txtabout->document()->firstBlock().text(), Intestazione);
     }
 
-    void pieceLengths_data()
+    // The sources' LICENSE, which the package's copyright file is made from, says what the
+    // window says: one paragraph per line of the agreement, wrapped.
+    void licenceFileHoldsTheAgreement()
     {
-        QTest::addColumn<int>("pezzo");
-        QTest::addColumn<int>("lunghezza");
-        const QList<QPair<int, int>> lunghezze = {
-            {1, 29},   {2, 75},   {3, 23},  {4, 31},   {5, 24},   {6, 38},
-            {7, 76},   {8, 76},   {9, 73},  {13, 83},  {14, 95},  {15, 81},
-            {18, 134}, {19, 130}, {20, 58}, {21, 312}, {22, 215}, {23, 152}};
-        for (const auto &[pezzo, lunghezza] : lunghezze)
-            QTest::addRow("piece %d", pezzo) << pezzo << lunghezza;
-    }
-
-    void pieceLengths()
-    {
-        QFETCH(int, pezzo);
-        QFETCH(int, lunghezza);
-        QCOMPARE(FrmInfo::PezziContratto().at(pezzo - 1).size(), lunghezza);
+        QFile licenza(QStringLiteral(LINDAVO_LICENSE_FILE));
+        QVERIFY2(licenza.open(QIODevice::ReadOnly), LINDAVO_LICENSE_FILE);
+        QStringList paragrafi =
+            QString::fromUtf8(licenza.readAll()).trimmed().split(QStringLiteral("\n\n"));
+        for (QString &paragrafo : paragrafi)
+            paragrafo.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QCOMPARE(paragrafi.join(QStringLiteral("\r\n")), FrmInfo::TestoContratto());
     }
 
     void contrattoRebuildsTheText()
@@ -256,8 +221,8 @@ private slots:
             bool chiusaDalClick = false;
         } esito;
 
-        QObject contesto;
-        Durante(contesto, [&esito](FrmInfo &finestra) {
+        ModalStep passi(QStringLiteral("FrmInfo"), [&esito](QDialog *dialogo) {
+            auto &finestra = *static_cast<FrmInfo *>(dialogo);
             QPointer<FrmInfo> info(&finestra);
             auto *txtabout = Controllo<QPlainTextEdit>(finestra, "TxtAbout");
             auto *commandesci = Controllo<QPushButton>(finestra, "CommandEsci");
@@ -316,23 +281,20 @@ private slots:
         m_principale->Com = QStringLiteral("frmprincipale");
         QString comDurante;
         bool richiestaFatta = false;
-        QObject contesto;
-        Durante(contesto, [&](FrmInfo &info) {
+        ModalStep passi(QStringLiteral("FrmInfo"), [&](QDialog *info) {
             comDurante = m_principale->Com;
             richiestaFatta = true;
             if (modo == QLatin1String("click"))
-                QTest::mouseClick(Controllo<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
+                QTest::mouseClick(Controllo<QPushButton>(*info, "CommandEsci"), Qt::LeftButton);
             else if (modo == QLatin1String("alt+e"))
-                QTest::keyClick(&info, Qt::Key_E, Qt::AltModifier);
+                QTest::keyClick(info, Qt::Key_E, Qt::AltModifier);
             else
-                info.windowHandle()->close();
+                info->windowHandle()->close();
         });
-        QElapsedTimer tempo;
-        tempo.start();
-        QVERIFY(ApriDalMenu());
+        QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
 
         QVERIFY(richiestaFatta);
-        QVERIFY2(tempo.elapsed() < 10000, "the window closed only through the guard");
+        QVERIFY2(!passi.timedOut(), "the window closed only through the guard");
         QCOMPARE(comDurante, QStringLiteral("info"));
         QCOMPARE(m_principale->Com, QStringLiteral("info"));
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -357,15 +319,15 @@ private slots:
 
         Lettura primaDopoModifica;
         {
-            QObject contesto;
-            Durante(contesto, [&](FrmInfo &info) {
+            ModalStep passi(QStringLiteral("FrmInfo"), [&](QDialog *dialogo) {
+                auto &info = *static_cast<FrmInfo *>(dialogo);
                 auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
                 QTest::keyClicks(txtabout, QStringLiteral("testo aggiunto"));
                 QTest::keyClick(txtabout, Qt::Key_End, Qt::ControlModifier);
                 primaDopoModifica = leggi(info);
                 QTest::mouseClick(Controllo<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
             });
-            QVERIFY(ApriDalMenu());
+            QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
         }
         const QString attesa =
             FrmInfo::TestoContratto().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -374,12 +336,12 @@ private slots:
 
         Lettura seconda;
         {
-            QObject contesto;
-            Durante(contesto, [&](FrmInfo &info) {
+            ModalStep passi(QStringLiteral("FrmInfo"), [&](QDialog *dialogo) {
+                auto &info = *static_cast<FrmInfo *>(dialogo);
                 seconda = leggi(info);
                 QTest::mouseClick(Controllo<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
             });
-            QVERIFY(ApriDalMenu());
+            QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
         }
         QCOMPARE(seconda.testo, attesa);
         QCOMPARE(seconda.scorrimento, 0);

@@ -45,7 +45,7 @@ private:
                 break;
             case Gesto::Picked: {
                 auto *lista = dialogo->findChild<FileList *>(QStringLiteral("filfile"));
-                ClickRow(lista, RowOf(lista, nome));
+                ClickRow(lista, nome);
                 QTest::keyClick(lista, Qt::Key_Return);
                 break;
             }
@@ -62,16 +62,15 @@ private:
         QVERIFY(ChooseMenu(*m_principale, Qt::Key_A));
         QVERIFY(fatto);
         QVERIFY(!step.timedOut());
-        QCOMPARE(m_principale->Com, QStringLiteral("frmprincipale"));
+        // Tools read the coordination fields by their names, as properties.
+        QCOMPARE(m_principale->property("Com").toString(), QStringLiteral("frmprincipale"));
     }
 
     // Waits for the navigation that the last command started and returns the page's text.
     QString Pagina(QSignalSpy &caricate)
     {
-        if (!QTest::qWaitFor([&] { return caricate.count() > 0; }, 20000))
-            return QStringLiteral("<no load>");
-        if (!caricate.takeFirst().at(0).toBool())
-            return QStringLiteral("<load failed>");
+        if (!WaitForLoad(caricate))
+            return QStringLiteral("<no page loaded>");
         return PageText(m_principale->WB1());
     }
 
@@ -92,7 +91,7 @@ private slots:
         m_corrente = std::make_unique<CurrentFolder>(m_cartella->path());
         m_principale = std::make_unique<FrmPrincipale>();
         m_principale->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_principale.get()));
+        QVERIFY(WaitExposed(m_principale.get()));
         m_avvisi = std::make_unique<WarningCatcher>();
     }
 
@@ -125,6 +124,8 @@ private slots:
         QSignalSpy caricate(m_principale->WB1(), &QWebEngineView::loadFinished);
         Apri(Gesto(gesto), nome);
         QVERIFY(m_avvisi->boxes.isEmpty());
+        QCOMPARE(m_principale->property("NomeFile").toString(),
+                 Gesto(gesto) == Gesto::Picked ? m_cartella->file(nome) : nome);
         QCOMPARE(Pagina(caricate), testo);
         QCOMPARE(m_principale->WB1()->url(), BrowserView::FileUrl(m_cartella->file(nome)));
     }
@@ -143,7 +144,8 @@ private slots:
         Apri(Gesto(gesto));
         QCOMPARE(m_avvisi->texts(), QStringList{Avvisi::FileNonTrovato()});
         QVERIFY(m_principale->NomeFile.isEmpty());
-        QTest::qWait(200);
+        // The empty page answers from its renderer: a navigation asked for would have started.
+        QCOMPARE(PageText(m_principale->WB1()), QString(""));
         QCOMPARE(partite.count(), 0);
     }
 
@@ -160,7 +162,7 @@ private slots:
         Apri(Gesto::Esc);
         QCOMPARE(m_principale->NomeFile, nome);
         QVERIFY(m_avvisi->boxes.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(partite.count(), 1, 20000);
+        QVERIFY(WaitForSignals(partite));
         QCOMPARE(Pagina(caricate), QStringLiteral("pagina uno"));
     }
 
@@ -187,10 +189,11 @@ private slots:
         QCOMPARE(m_avvisi->texts(), QStringList{Avvisi::FileNonTrovato()});
         QCOMPARE(m_avvisi->boxes.first().title, QStringLiteral("Errore"));
         QCOMPARE(m_principale->NomeFile, nome);
-        QTest::qWait(200);
+        // The page answers from its renderer after the command: a navigation asked for would
+        // have started by then.
+        QCOMPARE(PageText(m_principale->WB1()), QStringLiteral("pagina uno"));
         QCOMPARE(partite.count(), 0);
         QCOMPARE(m_principale->WB1()->url(), mostrata);
-        QCOMPARE(PageText(m_principale->WB1()), QStringLiteral("pagina uno"));
     }
 
     // Each opening builds the dialog anew and navigates again, even to the same file.

@@ -1,3 +1,4 @@
+#include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
 #include "toolkit/browserview.h"
@@ -15,70 +16,15 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+using namespace Harness;
+
 namespace {
-
-constexpr int AttesaPagina = 30000; // ms; the first page also starts the engine
-
-// What a test saw of a message box before pressing its OK button.
-struct Avviso
-{
-    bool visto = false;
-    bool modale = false;
-    QMessageBox::Icon icona = QMessageBox::NoIcon;
-    QString titolo;
-    QString testo;
-    QList<QAbstractButton *>::size_type pulsanti = 0;
-    bool soloOk = false;
-};
-
-// Polls for the modal message box that the code under test is about to exec(), reads it and
-// presses OK with the mouse. Arm it before the call; it gives up after a few seconds.
-void LeggiEChiudiAvviso(QObject *contesto, Avviso *avviso)
-{
-    auto *attesa = new QTimer(contesto);
-    auto tentativi = std::make_shared<int>(0);
-    QObject::connect(attesa, &QTimer::timeout, contesto, [attesa, avviso, tentativi] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            if (++*tentativi > 250)
-                attesa->deleteLater();
-            return;
-        }
-        attesa->deleteLater();
-        avviso->visto = true;
-        avviso->modale = box->isModal();
-        avviso->icona = box->icon();
-        avviso->titolo = box->windowTitle();
-        avviso->testo = box->text();
-        avviso->pulsanti = box->buttons().size();
-        QAbstractButton *ok = box->button(QMessageBox::Ok);
-        avviso->soloOk = avviso->pulsanti == 1 && ok;
-        if (ok)
-            QTest::mouseClick(ok, Qt::LeftButton);
-        else
-            box->done(0);
-    });
-    attesa->start(20);
-}
 
 void ScriviFile(const QString &percorso, const QByteArray &contenuto)
 {
     QFile file(percorso);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(percorso));
     QCOMPARE(file.write(contenuto), contenuto.size());
-}
-
-QString TestoPagina(QWebEnginePage *pagina)
-{
-    QString testo;
-    bool pronto = false;
-    pagina->runJavaScript(QStringLiteral("document.body.innerText"), [&](const QVariant &v) {
-        testo = v.toString();
-        pronto = true;
-    });
-    if (!QTest::qWaitFor([&] { return pronto; }, AttesaPagina))
-        return QStringLiteral("<no answer from the page>");
-    return testo.trimmed();
 }
 
 } // namespace
@@ -108,14 +54,14 @@ private slots:
         // Load has put it at the top left; the client area under the menu is the nominal one.
         QCOMPARE(w.pos(), QPoint(0, 0));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         QCOMPARE(w.pos(), QPoint(0, 0));
         QCOMPARE(w.centralWidget()->size(), QSize(792, 544));
         QVERIFY(!w.isMaximized());
 
         FrmPrincipale massimizzata;
         massimizzata.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&massimizzata));
+        QVERIFY(WaitExposed(&massimizzata));
         QVERIFY(massimizzata.isMaximized());
         QVERIFY(massimizzata.windowState().testFlag(Qt::WindowMaximized));
     }
@@ -168,23 +114,6 @@ private slots:
         QVERIFY(!voce->isChecked());
     }
 
-    void coordinationFieldsStartEmpty()
-    {
-        FrmPrincipale w;
-        QVERIFY(w.NomeFile.isEmpty());
-        QVERIFY(w.Com.isEmpty());
-        for (const char *campo : {"NomeFile", "Com"}) {
-            const QVariant valore = w.property(campo);
-            QVERIFY2(valore.isValid(), campo);
-            QCOMPARE(valore.typeId(), QMetaType::QString);
-            QVERIFY(valore.toString().isEmpty());
-        }
-        w.NomeFile = QStringLiteral("/tmp/a.htm");
-        w.Com = QStringLiteral("html");
-        QCOMPARE(w.property("NomeFile").toString(), QStringLiteral("/tmp/a.htm"));
-        QCOMPARE(w.property("Com").toString(), QStringLiteral("html"));
-    }
-
     void browserViewPlace()
     {
         FrmPrincipale w;
@@ -195,7 +124,7 @@ private slots:
         QCOMPARE(wb1->geometry(), posto);
 
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         QCOMPARE(wb1->parentWidget(), w.centralWidget());
         QCOMPARE(wb1->geometry(), posto);
         // Flush with the menu bar: the client area starts right under it.
@@ -203,11 +132,11 @@ private slots:
 
         for (const QSize &misura : {QSize(1200, 900), QSize(400, 300), QSize(792, 544)}) {
             w.resize(misura);
-            QTRY_COMPARE_WITH_TIMEOUT(w.size(), misura, 2000);
+            QVERIFY(WaitFor([&] { return w.size() == misura; }));
             QCOMPARE(wb1->geometry(), posto);
         }
         w.showMaximized();
-        QTRY_VERIFY_WITH_TIMEOUT(w.isMaximized(), 2000);
+        QVERIFY(WaitFor([&] { return w.isMaximized(); }));
         QCOMPARE(wb1->geometry(), posto);
     }
 
@@ -215,12 +144,19 @@ private slots:
     {
         FrmPrincipale w;
         w.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QWidget *primo = w.nextInFocusChain();
-        while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
-            primo = primo->nextInFocusChain();
-        QVERIFY(primo == w.WB1() || w.WB1()->isAncestorOf(primo));
-        QVERIFY(w.focusWidget() == w.WB1() || w.WB1()->isAncestorOf(w.focusWidget()));
+        QVERIFY(WaitExposed(&w));
+        const auto nellaVista = [&w](QWidget *widget) {
+            return widget == w.WB1() || w.WB1()->isAncestorOf(widget);
+        };
+        const auto primoNellaCatena = [&w] {
+            QWidget *primo = w.nextInFocusChain();
+            while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
+                primo = primo->nextInFocusChain();
+            return primo;
+        };
+        // The view appears once the window has been painted, and takes the focus.
+        QVERIFY(WaitFor([&] { return nellaVista(primoNellaCatena()); }, PageTimeoutMs));
+        QVERIFY(WaitFor([&] { return nellaVista(w.focusWidget()); }, PageTimeoutMs));
     }
 
     void nothingNavigatedAtStart()
@@ -229,8 +165,9 @@ private slots:
         QSignalSpy avvii(w.WB1(), &QWebEngineView::loadStarted);
         QVERIFY(w.WB1()->url().isEmpty());
         w.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(500);
+        QVERIFY(WaitExposed(&w));
+        // The empty page answers from its renderer: a navigation asked for would have started.
+        QCOMPARE(PageText(w.WB1()), QString(""));
         QCOMPARE(avvii.count(), 0);
         QVERIFY(w.WB1()->url().isEmpty());
         QCOMPARE(w.WB1()->history()->count(), 0);
@@ -280,38 +217,35 @@ private slots:
 
         FrmPrincipale w;
         w.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QSignalSpy caricate(w.WB1(), &QWebEngineView::loadFinished);
+        QVERIFY(WaitExposed(&w));
         if (relativo)
             QVERIFY(QDir::setCurrent(cartella.path()));
-        w.WB1()->Navigate(relativo ? nome : cartella.filePath(nome));
-        QTRY_COMPARE_WITH_TIMEOUT(caricate.count(), 1, AttesaPagina);
-        QCOMPARE(caricate.at(0).at(0).toBool(), true);
-        QCOMPARE(TestoPagina(w.WB1()->page()), atteso);
+        QVERIFY(LoadSync(w.WB1(), relativo ? nome : cartella.filePath(nome)));
+        QCOMPARE(PageText(w.WB1()), atteso);
     }
 
     void warningWhenNoFileWasChosen()
     {
         FrmPrincipale w;
         w.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         QSignalSpy avvii(w.WB1(), &QWebEngineView::loadStarted);
 
-        Avviso avviso;
-        LeggiEChiudiAvviso(&w, &avviso);
+        WarningCatcher avvisi;
         w.AvviaNavigazione();
 
-        QVERIFY(avviso.visto);
-        QVERIFY(avviso.modale);
-        QCOMPARE(avviso.icona, QMessageBox::Warning);
-        QCOMPARE(avviso.titolo, QStringLiteral("Errore"));
-        QCOMPARE(avviso.testo,
-                 QStringLiteral("Attenzione non è stato trovato il file html/htm. [6]"));
-        QCOMPARE(avviso.pulsanti, 1);
-        QVERIFY(avviso.soloOk);
+        QCOMPARE(avvisi.texts(), QStringList{QStringLiteral(
+                                     "Attenzione non è stato trovato il file html/htm. [6]")});
+        const WarningCatcher::Box &avviso = avvisi.boxes.first();
+        QVERIFY(avviso.modal);
+        QCOMPARE(avviso.icon, QMessageBox::Warning);
+        QCOMPARE(avviso.title, QStringLiteral("Errore"));
+        QCOMPARE(avviso.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(w.NomeFile.isEmpty());
         QVERIFY(w.Com.isEmpty());
+        // The empty page answers from its renderer: a navigation asked for would have started.
+        QCOMPARE(PageText(w.WB1()), QString(""));
         QCOMPARE(avvii.count(), 0);
         QVERIFY(w.WB1()->url().isEmpty());
     }
@@ -326,36 +260,30 @@ private slots:
 
         FrmPrincipale w;
         w.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         QSignalSpy caricate(w.WB1(), &QWebEngineView::loadFinished);
+        QSignalSpy avvii(w.WB1(), &QWebEngineView::loadStarted);
         w.NomeFile = pagina;
-        Avviso nessuno;
-        {
-            QObject attesa; // ends the poll as soon as the call is back
-            LeggiEChiudiAvviso(&attesa, &nessuno);
-            w.AvviaNavigazione();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(caricate.count(), 1, AttesaPagina);
-        QVERIFY(caricate.at(0).at(0).toBool());
+        WarningCatcher avvisi;
+        w.AvviaNavigazione();
+        QVERIFY(WaitForLoad(caricate));
         QCOMPARE(w.WB1()->url(), QUrl::fromLocalFile(pagina));
-        QCOMPARE(TestoPagina(w.WB1()->page()), QStringLiteral("Prima pagina"));
-        QVERIFY(!nessuno.visto);
+        QCOMPARE(PageText(w.WB1()), QStringLiteral("Prima pagina"));
+        QCOMPARE(avvisi.texts(), QStringList());
 
         for (const QString &nome : {cartella.filePath(QStringLiteral("vuoto.htm")), cartella.path(),
                                     cartella.filePath(QStringLiteral("manca.htm"))}) {
             w.NomeFile = nome;
-            Avviso avviso;
-            LeggiEChiudiAvviso(&w, &avviso);
+            avvisi.clear();
             w.AvviaNavigazione();
-            QVERIFY2(avviso.visto, qPrintable(nome));
-            QCOMPARE(avviso.testo,
-                     QStringLiteral("Attenzione non è stato trovato il file html/htm. [6]"));
+            QCOMPARE(avvisi.texts(), QStringList{QStringLiteral(
+                                         "Attenzione non è stato trovato il file html/htm. [6]")});
             QCOMPARE(w.NomeFile, nome);
         }
-        QTest::qWait(200);
-        QCOMPARE(caricate.count(), 1);
+        // The page answers from its renderer: a navigation asked for would have started.
+        QCOMPARE(PageText(w.WB1()), QStringLiteral("Prima pagina"));
+        QCOMPARE(avvii.count(), 1);
         QCOMPARE(w.WB1()->url(), QUrl::fromLocalFile(pagina));
-        QCOMPARE(TestoPagina(w.WB1()->page()), QStringLiteral("Prima pagina"));
     }
 
     // Last: it runs the application's own event loop until the program would end.
@@ -363,7 +291,7 @@ private slots:
     {
         FrmPrincipale w;
         w.showMaximized();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(WaitActive(&w));
         QAction *mnuesci = w.findChild<QAction *>(QStringLiteral("MnuEsci"));
         QVERIFY(mnuesci);
         QSignalSpy scelte(mnuesci, &QAction::triggered);

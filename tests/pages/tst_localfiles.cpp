@@ -1,6 +1,7 @@
 #include "testmain.h"
 #include "toolkit/browserview.h"
 
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QImage>
 #include <QSignalSpy>
@@ -10,10 +11,115 @@
 #include <memory>
 #include <optional>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString Secret = QStringLiteral("LINDAVO-SECRET-4711");
 constexpr int LoadTimeout = 20000;
+
+// Servers on the loopback, and what the test process itself sends them, all made before
+// main(), so before the network filter: a page's attempts can then be asked about.
+struct Loopback
+{
+    int tcp = -1;
+    int udp = -1;
+    quint16 tcpPort = 0;
+    quint16 udpPort = 0;
+
+    Loopback()
+    {
+        tcp = Bound(SOCK_STREAM, &tcpPort);
+        udp = Bound(SOCK_DGRAM, &udpPort);
+        if (tcp < 0 || udp < 0 || listen(tcp, 16) != 0)
+            return;
+        // The control: one connection and one datagram from before the filter.
+        const sockaddr_in tcpAddress = Address(tcpPort);
+        const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (client >= 0 && ::connect(client, reinterpret_cast<const sockaddr *>(&tcpAddress),
+                                     sizeof tcpAddress) == 0)
+            (void)!write(client, "ping", 4);
+        const sockaddr_in udpAddress = Address(udpPort);
+        const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (sender >= 0)
+            sendto(sender, "ping", 4, 0, reinterpret_cast<const sockaddr *>(&udpAddress),
+                   sizeof udpAddress);
+    }
+
+    static sockaddr_in Address(quint16 port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    static int Bound(int type, quint16 *port)
+    {
+        const int fd = socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address = Address(0);
+        socklen_t length = sizeof address;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return -1;
+        *port = ntohs(address.sin_port);
+        return fd;
+    }
+
+    // What reached the servers since the last call: one line per connection or datagram.
+    QStringList Arrived() const
+    {
+        QStringList arrived;
+        for (int connection; (connection = accept(tcp, nullptr, nullptr)) >= 0;) {
+            char data[256] = {};
+            const ssize_t length = read(connection, data, sizeof data - 1);
+            arrived << QStringLiteral("tcp: %1").arg(
+                QString::fromLatin1(data, int(qMax(length, ssize_t(0)))));
+            close(connection);
+        }
+        char datagram[2048];
+        for (ssize_t length; (length = recv(udp, datagram, sizeof datagram, 0)) >= 0;)
+            arrived << QStringLiteral("udp: %1 bytes").arg(length);
+        return arrived;
+    }
+};
+
+const Loopback loopback;
+
+// A stand-in for xdg-open, found first on the path when the launcher starts: it writes down
+// its arguments and whether it runs under the network filter.
+struct FakeOpener
+{
+    QString folder = QDir::tempPath() + QStringLiteral("/lindavo-opener-%1").arg(getpid());
+    QString record = folder + QStringLiteral("/opened");
+    QByteArray flagsAtStart = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+
+    FakeOpener()
+    {
+        QDir().mkpath(folder);
+        QFile script(folder + QStringLiteral("/xdg-open"));
+        if (!script.open(QIODevice::WriteOnly))
+            return;
+        script.write("#!/bin/sh\n"
+                     "{ echo \"$#\"; echo \"$1\"; grep '^Seccomp:' /proc/$$/status\n"
+                     "  echo \"flags=$QTWEBENGINE_CHROMIUM_FLAGS\"; } > \"$0.part\"\n"
+                     "mv \"$0.part\" \"" +
+                     record.toLocal8Bit() + "\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        qputenv("PATH", folder.toLocal8Bit() + ':' + qgetenv("PATH"));
+    }
+    ~FakeOpener() { QDir(folder).removeRecursively(); }
+};
+
+const FakeOpener opener;
 
 // The page's answer to a script, or an invalid QVariant when none came in time.
 QVariant Evaluate(BrowserView &view, const QString &script)
@@ -35,6 +141,12 @@ bool CopyTree(const QString &from, const QString &to)
             return false;
     }
     return true;
+}
+
+// Files that the engine takes for JSON by their extension, so could import as JSON modules.
+QStringList JsonSuffixes()
+{
+    return {"json", "geojson", "jsonld", "ipynb"};
 }
 
 bool SaveDot(const QString &fileName, const char *format)
@@ -74,6 +186,21 @@ class TstLocalFiles : public QObject
         QVERIFY(loaded.at(0).at(0).toBool());
     }
 
+    // Waits for the page's outcome; the page's text must then hold no secret.
+    QString Outcome(BrowserView &view)
+    {
+        const QString readOutcome = QStringLiteral("document.body.dataset.outcome || ''");
+        if (!QTest::qWaitFor([&] { return !Evaluate(view, readOutcome).toString().isEmpty(); },
+                             LoadTimeout))
+            return QString();
+        const QString html =
+            Evaluate(view, QStringLiteral("document.documentElement.outerHTML")).toString();
+        if (!html.contains(QLatin1String("id=\"outcome\"")) || html.contains(Secret) ||
+            html.contains(QString(Secret).replace('-', '_')))
+            return QStringLiteral("secret shown: ") + html;
+        return Evaluate(view, readOutcome).toString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -88,6 +215,36 @@ private slots:
         QVERIFY(SaveDot(Fixture("elsewhere/dot.bmp"), "BMP"));
         QVERIFY(Substitute(Fixture("open/shown.htm"), QStringLiteral("@ELSEWHERE@"),
                            QUrl::fromLocalFile(Fixture("elsewhere")).toString()));
+        QVERIFY(Substitute(Fixture("network/attempt.js"), QStringLiteral("@TCP@"),
+                           QString::number(loopback.tcpPort)));
+        QVERIFY(Substitute(Fixture("network/attempt.js"), QStringLiteral("@UDP@"),
+                           QString::number(loopback.udpPort)));
+        // Archives bring links and pipes: a page named link to a file outside, an image that
+        // is a pipe (reading it would never end).
+        QVERIFY(QFile::copy(Fixture("closed/secret.txt"), Fixture("secret")));
+        QVERIFY(QDir().mkpath(Fixture("closed/img")));
+        QVERIFY(QFile::link(QStringLiteral("../../secret"), Fixture("closed/img/logo.htm")));
+        QCOMPARE(mkfifo(QFile::encodeName(Fixture("closed/pipe.png")).constData(), 0600), 0);
+        for (const QString &suffix : JsonSuffixes()) {
+            const QString page = Fixture("closed/json-module-" + suffix + ".htm");
+            QVERIFY(QFile::copy(Fixture("closed/json-module-any.htm"), page));
+            QVERIFY(Substitute(page, QStringLiteral("@SUFFIX@"), suffix));
+            QVERIFY(
+                QFile::copy(Fixture("closed/secret.json"), Fixture("closed/secret." + suffix)) ||
+                suffix == QLatin1String("json"));
+        }
+    }
+
+    // Servers of the test answer the test itself: what it sent before the filter arrived,
+    // and no socket for an address can be made any more, here or in the engine.
+    void loopbackServersAnswer()
+    {
+        QVERIFY(loopback.tcp >= 0 && loopback.udp >= 0);
+        QCOMPARE(loopback.Arrived(), QStringList({"tcp: ping", "udp: 4 bytes"}));
+        QCOMPARE(socket(AF_INET, SOCK_STREAM, 0), -1);
+        QCOMPARE(errno, EACCES);
+        QCOMPARE(socket(AF_INET6, SOCK_DGRAM, 0), -1);
+        QVERIFY(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) >= 0);
     }
 
     // Each page tries one way of reading a local file and writes down what it got.
@@ -97,8 +254,12 @@ private slots:
         for (const char *page :
              {"xhr-sync", "xhr-async", "fetch", "preload-fetch", "fetch-folder", "iframe",
               "iframe-query", "iframe-folder", "iframe-page-named-folder", "object", "embed",
-              "worker", "blob-worker", "json-module"})
+              "worker", "blob-worker", "json-module", "shared-worker-blob", "shared-worker-file",
+              "symlink-page", "script-error", "pipe-image"})
             QTest::newRow(page) << QStringLiteral("closed/%1.htm").arg(QLatin1String(page));
+        for (const QString &suffix : JsonSuffixes())
+            QTest::newRow(qPrintable("json-module-" + suffix))
+                << QStringLiteral("closed/json-module-%1.htm").arg(suffix);
     }
 
     void closedWaysReadNothing()
@@ -106,14 +267,59 @@ private slots:
         QFETCH(QString, page);
         BrowserView view;
         Show(view, Fixture(page));
-        const QString readOutcome = QStringLiteral("document.body.dataset.outcome || ''");
-        QTRY_VERIFY_WITH_TIMEOUT(!Evaluate(view, readOutcome).toString().isEmpty(), LoadTimeout);
-        const QString outcome = Evaluate(view, readOutcome).toString();
+        const QString outcome = Outcome(view);
         QVERIFY2(outcome.startsWith(QLatin1String("refused: ")), qPrintable(outcome));
-        const QString html =
-            Evaluate(view, QStringLiteral("document.documentElement.outerHTML")).toString();
-        QVERIFY(html.contains(QLatin1String("id=\"outcome\"")));
-        QVERIFY(!html.contains(Secret));
+    }
+
+    // Each page tries one way of reaching the servers; nothing arrives.
+    void networkReachesNothing_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const char *page :
+             {"web-socket", "shared-worker-socket", "web-rtc", "web-transport", "http-requests"})
+            QTest::newRow(page) << QStringLiteral("network/%1.htm").arg(QLatin1String(page));
+        QTest::newRow("every way at once") << QStringLiteral("closed/every-way.htm");
+    }
+
+    void networkReachesNothing()
+    {
+        QFETCH(QString, page);
+        BrowserView view;
+        Show(view, Fixture(page));
+        const QString outcome = Outcome(view);
+        QVERIFY2(outcome.startsWith(QLatin1String("ended: ")), qPrintable(outcome));
+        QCOMPARE(loopback.Arrived(), QStringList());
+    }
+
+    // A page stuck in a script does not keep the next file from showing.
+    void endlessScriptGivesWay()
+    {
+        BrowserView view;
+        Show(view, Fixture("closed/stuck.htm"));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(Fixture("open/framed.htm"));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+        QVERIFY(loaded.at(0).at(0).toBool());
+        QCOMPARE(Evaluate(view, QStringLiteral("document.body.innerText")).toString().trimmed(),
+                 QStringLiteral("The framed page's own text."));
+    }
+
+    // What QDesktopServices opens for a web address runs outside the filter, with the
+    // address as its one argument and none of the engine's switches.
+    void webAddressGoesToTheBrowser()
+    {
+        QFile::remove(opener.record);
+        const QUrl address(QStringLiteral("https://example.invalid/a b?c=$(touch x)&d=;'\"#e"));
+        QVERIFY(QDesktopServices::openUrl(address));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opener.record), LoadTimeout);
+        QFile record(opener.record);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLocal8Bit(record.readAll()).split('\n');
+        QCOMPARE(lines.value(0), QStringLiteral("1"));
+        QCOMPARE(lines.value(1), QString::fromLatin1(address.toEncoded()));
+        QCOMPARE(lines.value(2), QStringLiteral("Seccomp:\t0"));
+        QCOMPARE(lines.value(3),
+                 QStringLiteral("flags=") + QString::fromLocal8Bit(opener.flagsAtStart));
     }
 
     // The file the user chose always shows in the main frame, whatever its type.

@@ -434,10 +434,10 @@ private slots:
         BrowserView view;
         Show(view, Page(QStringLiteral("link.htm"), Link("meta.htm")));
         QCOMPARE(Texts(OpenMenu(view)),
-                 (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "Copia &indirizzo link",
+                 (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "Copia indirizzo &link",
                               "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
-        Choose(view, "Copia &indirizzo link");
+        Choose(view, "Copia indirizzo &link");
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(),
                                   QUrl::fromLocalFile(m_dir->file("meta.htm")).toString(),
                                   LoadTimeout);
@@ -622,16 +622,17 @@ private:
         return &missing;
     }
 
-    // Clicks the item on the menu shown, as the user does.
+    // Picks the item on the menu shown by its access key, as the user does.
     void Choose(BrowserView &view, const char *text)
     {
         QMenu *menu = ShownMenu(view);
         QVERIFY2(menu, text);
         QAction *action = Item(view, text);
         QVERIFY2(menu->actions().contains(action), text);
-        const QPoint item = menu->actionGeometry(action).center();
-        QTest::mouseMove(menu, item);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, item);
+        QVERIFY2(action->isEnabled(), text);
+        const QString caption = action->text();
+        const QChar key = caption.at(caption.indexOf('&') + 1).toUpper();
+        QTest::keyClick(menu, Qt::Key(key.unicode()));
         QTRY_VERIFY(!menu->isVisible());
     }
 };

@@ -1,38 +1,163 @@
 #include "harness.h"
 
 #include "main/frmprincipale.h"
+#include "toolkit/browserview.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <memory>
 
 namespace Harness {
 
-WarningCatcher::WarningCatcher()
+bool WaitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Before the loop sleeps, everything that was waiting has been handled.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &loop, [&] {
+                         if (done())
+                             loop.quit();
+                     });
+    deadline.start(timeoutMs);
+    loop.exec();
+    return done();
+}
+
+bool WaitExposed(QWidget *window, int timeoutMs)
+{
+    return WaitFor(
+        [window] { return window->windowHandle() && window->windowHandle()->isExposed(); },
+        timeoutMs);
+}
+
+bool WaitActive(QWidget *window, int timeoutMs)
+{
+    return WaitFor([window] { return window->isActiveWindow(); }, timeoutMs);
+}
+
+bool WaitForSignals(QSignalSpy &spy, int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (spy.count() < count)
+        if (deadline.hasExpired() || !spy.wait(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return spy.count() >= count;
+    return true;
+}
+
+bool WaitForLoad(QSignalSpy &loads, int timeoutMs)
+{
+    if (!WaitForSignals(loads, 1, timeoutMs))
+        return false;
+    return loads.takeFirst().at(0).toBool();
+}
+
+bool LoadSync(BrowserView *view, const QString &file, int timeoutMs)
+{
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    view->Navigate(file);
+    return WaitForLoad(loads, timeoutMs);
+}
+
+QVariant RunScript(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    // Shared with the callback, which may come after a timed-out wait has returned.
+    struct Answer
+    {
+        QVariant value;
+        bool given = false;
+        QEventLoop *loop = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    answer->loop = &loop;
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->given = true;
+        if (answer->loop)
+            answer->loop->quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!answer->given)
+        loop.exec();
+    answer->loop = nullptr;
+    return answer->value;
+}
+
+QString PageText(QWebEngineView *view, int timeoutMs)
+{
+    const QVariant text = RunScript(
+        view->page(), QStringLiteral("document.body ? document.body.innerText : ''"), timeoutMs);
+    return text.isValid() ? text.toString().trimmed() : QString();
+}
+
+ModalWatch::ModalWatch(Match wanted, Handle handle)
+    : m_wanted(std::move(wanted)), m_handle(std::move(handle))
 {
     qApp->installEventFilter(this);
 }
 
-WarningCatcher::~WarningCatcher()
+ModalWatch::~ModalWatch()
 {
     qApp->removeEventFilter(this);
+}
+
+bool ModalWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto *window = static_cast<QWidget *>(watched);
+    if (!window->isWindow() || !m_wanted(window))
+        return false;
+    // Queued: exec() shows the window, then starts its loop; the call lands inside that loop.
+    QPointer<ModalWatch> self(this);
+    QPointer<QWidget> shown(window);
+    QTimer::singleShot(0, window, [self, shown] {
+        if (self && shown && shown->isVisible())
+            self->m_handle(shown);
+    });
+    return false;
+}
+
+WarningCatcher::WarningCatcher()
+    : m_watch([](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+              [this](QWidget *window) {
+                  auto *box = static_cast<QMessageBox *>(window);
+                  boxes.append({box->icon(), box->windowTitle(), box->text(),
+                                box->standardButtons(), box->isModal()});
+                  if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                      QTest::mouseClick(ok, Qt::LeftButton);
+                  else
+                      box->reject();
+              })
+{
 }
 
 QStringList WarningCatcher::texts() const
@@ -43,49 +168,42 @@ QStringList WarningCatcher::texts() const
     return list;
 }
 
-bool WarningCatcher::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::Show)
-        return false;
-    auto *box = qobject_cast<QMessageBox *>(watched);
-    if (!box)
-        return false;
-    boxes.append({box->icon(), box->windowTitle(), box->text(), box->standardButtons()});
-    // Queued: the click must land inside the box's own loop, after exec() has started it.
-    QTimer::singleShot(0, box, [box] {
-        QAbstractButton *ok = box->button(QMessageBox::Ok);
-        if (ok)
-            QTest::mouseClick(ok, Qt::LeftButton);
-        else
-            box->reject();
-    });
-    return false;
-}
-
 ModalStep::ModalStep(const QString &objectName, Step step, int timeoutMs)
-    : m_name(objectName), m_step(std::move(step)),
-      m_deadline(QDateTime::currentMSecsSinceEpoch() + timeoutMs)
+    : m_step(std::move(step)),
+      m_watch(
+          [this, objectName](QWidget *window) {
+              return !m_ran && window->isModal() && qobject_cast<QDialog *>(window) &&
+                     window->objectName() == objectName;
+          },
+          [this](QWidget *window) {
+              if (m_ran || m_timedOut)
+                  return;
+              m_ran = true;
+              m_deadline.stop();
+              WaitActive(window, 5000); // the step's keys go where the focus is
+              m_step(static_cast<QDialog *>(window));
+          })
 {
-    m_timer.setInterval(5);
-    connect(&m_timer, &QTimer::timeout, this, &ModalStep::poll);
-    m_timer.start();
-}
-
-void ModalStep::poll()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    auto *dialog = qobject_cast<QDialog *>(modal);
-    if (dialog && dialog->objectName() == m_name && dialog->isVisible()) {
-        m_timer.stop();
-        m_ran = true;
-        m_step(dialog);
-        return;
-    }
-    if (QDateTime::currentMSecsSinceEpoch() > m_deadline) {
-        m_timer.stop();
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
         m_timedOut = true;
         CloseAllModals();
-    }
+    });
+    m_deadline.start(timeoutMs);
+}
+
+int RunModal(QDialog &dialog, const std::function<void()> &step, int timeoutMs)
+{
+    ModalWatch watch([&dialog](QWidget *window) { return window == &dialog; },
+                     [&step](QWidget *window) {
+                         WaitActive(window, 5000);
+                         step();
+                     });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &dialog, [] { CloseAllModals(); });
+    guard.start(timeoutMs);
+    return dialog.exec();
 }
 
 void CloseAllModals()
@@ -97,13 +215,13 @@ void CloseAllModals()
 bool ChooseMenu(FrmPrincipale &window, Qt::Key accessKey)
 {
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window, 5000))
+    if (!WaitActive(&window, 5000))
         return false;
     auto *menu = window.menuBar()->findChild<QMenu *>(QStringLiteral("mnufiles"));
     if (!menu)
         return false;
     QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+    if (!WaitFor([menu] { return menu->isVisible(); }, 5000))
         return false;
     QTest::keyClick(menu, accessKey);
     return true;
@@ -139,13 +257,26 @@ void DialogControls::pick(const QString &file) const
     ClickRow(files, RowOf(files, file));
 }
 
-int RowOf(QAbstractItemView *view, const QString &text)
+QStringList Rows(const QAbstractItemView *view)
 {
+    QStringList rows;
     const QAbstractItemModel *model = view->model();
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
-        if (model->index(row, 0, view->rootIndex()).data().toString() == text)
-            return row;
-    return -1;
+        rows << model->index(row, 0, view->rootIndex()).data().toString();
+    return rows;
+}
+
+QStringList Items(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+int RowOf(const QAbstractItemView *view, const QString &text)
+{
+    return int(Rows(view).indexOf(text));
 }
 
 static QPoint CentreOfRow(QAbstractItemView *view, int row)
@@ -155,9 +286,14 @@ static QPoint CentreOfRow(QAbstractItemView *view, int row)
     return view->visualRect(index).center();
 }
 
-void ClickRow(QAbstractItemView *view, int row)
+void ClickRow(QAbstractItemView *view, int row, Qt::KeyboardModifiers modifiers)
 {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOfRow(view, row));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, CentreOfRow(view, row));
+}
+
+void ClickRow(QAbstractItemView *view, const QString &text)
+{
+    ClickRow(view, RowOf(view, text));
 }
 
 void DoubleClickRow(QAbstractItemView *view, int row)
@@ -170,23 +306,42 @@ void DoubleClickRow(QAbstractItemView *view, int row)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
-QString PageText(QWebEngineView *view, int timeoutMs)
+void DoubleClickRow(QAbstractItemView *view, const QString &text)
 {
-    auto answer = std::make_shared<QString>();
-    auto done = std::make_shared<bool>(false);
-    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                [answer, done](const QVariant &value) {
-                                    *answer = value.toString();
-                                    *done = true;
-                                });
-    if (!QTest::qWaitFor([done] { return *done; }, timeoutMs))
-        return QString();
-    return *answer;
+    DoubleClickRow(view, RowOf(view, text));
+}
+
+bool PickFromList(QComboBox *box, int index)
+{
+    if (index < 0 || index >= box->count())
+        return false;
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    if (!WaitFor([list] { return list->isVisible(); }, 5000))
+        return false;
+    ClickRow(list, index);
+    return true;
+}
+
+bool PickFromList(QComboBox *box, const QString &text)
+{
+    return PickFromList(box, box->findText(text));
 }
 
 Fixture::Fixture()
 {
     m_dir.setAutoRemove(true);
+}
+
+Fixture::Fixture(const QString &base) : m_dir(base + QStringLiteral("/lindavo-XXXXXX"))
+{
+    m_dir.setAutoRemove(true);
+}
+
+QString FastScratchFolder()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
 
 QString Fixture::file(const QString &name) const

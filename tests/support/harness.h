@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariant>
 
 #include <functional>
 
+class BrowserView;
 class DirList;
 class DriveList;
 class FileList;
@@ -20,10 +22,54 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSignalSpy;
+class QWebEnginePage;
 class QWebEngineView;
 
 // Helpers that drive the program's windows through real events, from inside their modal loops.
+// Every wait runs a real event loop and ends on the event it waits for, or at its deadline.
 namespace Harness {
+
+constexpr int PageTimeoutMs = 30000; // the first page also starts the engine
+
+// Runs an event loop until `done` holds, looking again each time the loop has handled what was
+// waiting; false if the deadline came first.
+bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);
+bool WaitExposed(QWidget *window, int timeoutMs = 10000);
+bool WaitActive(QWidget *window, int timeoutMs = 10000);
+
+// Waits until the spy holds at least `count` signals.
+bool WaitForSignals(QSignalSpy &spy, int count = 1, int timeoutMs = PageTimeoutMs);
+
+// Waits for the next load the spy (on loadFinished) records; true if that load succeeded.
+bool WaitForLoad(QSignalSpy &loads, int timeoutMs = PageTimeoutMs);
+// Shows the file through Navigate and waits until it has loaded.
+bool LoadSync(BrowserView *view, const QString &file, int timeoutMs = PageTimeoutMs);
+
+// The script's result, waited on its callback; an invalid QVariant if none came in time.
+QVariant RunScript(QWebEnginePage *page, const QString &script, int timeoutMs = PageTimeoutMs);
+// The page's text (document.body.innerText, trimmed), or a null string if the script did not
+// answer. The answer comes back from the page's renderer, so the event loop has run past
+// every navigation asked before.
+QString PageText(QWebEngineView *view, int timeoutMs = PageTimeoutMs);
+
+// Calls `handle` from inside the modal loop of every modal window that `wanted` accepts, once
+// the loop runs: one way for boxes and windows alike.
+class ModalWatch : public QObject
+{
+public:
+    using Match = std::function<bool(QWidget *)>;
+    using Handle = std::function<void(QWidget *)>;
+    ModalWatch(Match wanted, Handle handle);
+    ~ModalWatch() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Match m_wanted;
+    Handle m_handle;
+};
 
 // Every message box shown while it lives is recorded and closed with its OK button from inside
 // the box's own loop, so code that shows one returns.
@@ -36,21 +82,21 @@ public:
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons;
+        bool modal;
     };
 
     WarningCatcher();
-    ~WarningCatcher() override;
 
     QList<Box> boxes;
     QStringList texts() const;
     void clear() { boxes.clear(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+private:
+    ModalWatch m_watch;
 };
 
-// Runs a step inside the modal loop of the modal window named `objectName` once it is the
-// active modal widget. If it does not come within the time, every modal window is rejected so
+// Runs a step inside the modal loop of the modal window named `objectName`, once that window is
+// shown and active. If it does not come within the time, every modal window is rejected so
 // that no loop is left waiting.
 class ModalStep : public QObject
 {
@@ -62,15 +108,16 @@ public:
     bool timedOut() const { return m_timedOut; }
 
 private:
-    void poll();
-
-    QString m_name;
     Step m_step;
-    QTimer m_timer;
-    qint64 m_deadline;
+    ModalWatch m_watch;
+    QTimer m_deadline;
     bool m_ran = false;
     bool m_timedOut = false;
 };
+
+// Shows the dialog modally with exec(), runs the step inside its loop; the step must close it.
+// Returns exec()'s result.
+int RunModal(QDialog &dialog, const std::function<void()> &step, int timeoutMs = 15000);
 
 // Rejects every visible modal dialog, innermost first.
 void CloseAllModals();
@@ -100,18 +147,25 @@ struct DialogControls
     QPushButton *cancel;
 };
 
-int RowOf(QAbstractItemView *view, const QString &text);
-void ClickRow(QAbstractItemView *view, int row);
+// Rows of a list as shown, and clicks on them at the row's centre, as the mouse gives them.
+QStringList Rows(const QAbstractItemView *view);
+QStringList Items(const QComboBox *box);
+int RowOf(const QAbstractItemView *view, const QString &text);
+void ClickRow(QAbstractItemView *view, int row, Qt::KeyboardModifiers modifiers = {});
+void ClickRow(QAbstractItemView *view, const QString &text);
 void DoubleClickRow(QAbstractItemView *view, int row);
-
-// The page's text (document.body.innerText), or a null string if the script did not answer.
-QString PageText(QWebEngineView *view, int timeoutMs = 10000);
+void DoubleClickRow(QAbstractItemView *view, const QString &text);
+// Opens the drop-down list and clicks its entry; false if the list did not open.
+bool PickFromList(QComboBox *box, int index);
+bool PickFromList(QComboBox *box, const QString &text);
 
 // A folder of pages: each page's body is its own marker text.
 class Fixture
 {
 public:
     Fixture();
+    // In the folder `base`, for instance a memory file system for a fixture of many files.
+    explicit Fixture(const QString &base);
     QString path() const { return m_dir.path(); }
     QString file(const QString &name) const;
     QString page(const QString &name, const QString &marker) const;
@@ -121,6 +175,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A memory file system's folder when the machine has one (/dev/shm), else the temporary folder:
+// for fixtures of many thousand files that a test lists, where the disk is not the point.
+QString FastScratchFolder();
 
 // Makes the process's current folder `path` for its lifetime: the dialog's lists start there.
 class CurrentFolder

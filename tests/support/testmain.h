@@ -1,20 +1,21 @@
 #pragma once
 
 #include "common/lingua.h"
-#include "toolkit/platform.h"
 #include "toolkit/webprofile.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWebEngineProfile>
 
-// QTEST_MAIN, with the web engine prepared and its profile configured as the program does it.
+// QTEST_MAIN, with the web engine prepared as the program does it: the same function, at the
+// same point (after the application object, before the first page); a bare view gets the
+// profile the main window configures before it shows a page.
 #define LINDAVO_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        Platform::PrepareWebEngine();                                                              \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        WebProfile::PrepareEngine();                                                               \
         Lingua::Imposta();                                                                         \
         WebProfile::Configure(QWebEngineProfile::defaultProfile());                                \
         TestClass test;                                                                            \

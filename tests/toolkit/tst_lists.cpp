@@ -1,3 +1,4 @@
+#include "harness.h"
 #include "testmain.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/diskname.h"
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Harness;
+
 namespace {
 
 void Crea(const QString &name, const QByteArray &content = "x")
@@ -22,32 +25,6 @@ void Crea(const QString &name, const QByteArray &content = "x")
     QFile file(name);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
     file.write(content);
-}
-
-QStringList Righe(const QAbstractItemView &view)
-{
-    QStringList rows;
-    for (int row = 0; row < view.model()->rowCount(); ++row)
-        rows.append(view.model()->index(row, 0).data().toString());
-    return rows;
-}
-
-int Riga(const QAbstractItemView &view, const QString &text)
-{
-    return int(Righe(view).indexOf(text));
-}
-
-QPoint Centro(const QAbstractItemView &view, int row)
-{
-    return view.visualRect(view.model()->index(row, 0)).center();
-}
-
-// What a real double click delivers: press, release, double click, release.
-void DoppioClic(QWidget *widget, const QPoint &pos)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
 } // namespace
@@ -230,9 +207,9 @@ private slots:
         list.setPath(dir.path());
         list.setPattern(QStringLiteral("*.htm"));
         QCOMPARE(list.Path(), dir.path());
-        QCOMPARE(Righe(list), QStringList({"A.htm", "b.htm", "c.HTM", "l.htm"}));
+        QCOMPARE(Rows(&list), QStringList({"A.htm", "b.htm", "c.HTM", "l.htm"}));
         list.setPattern(QStringLiteral("*"));
-        QCOMPARE(Righe(list), QStringList({"A.htm", "b.htm", "c.HTM", "d.html", "e.txt", "l.htm"}));
+        QCOMPARE(Rows(&list), QStringList({"A.htm", "b.htm", "c.HTM", "d.html", "e.txt", "l.htm"}));
 
         // An unreadable folder: the error, and the list as it was.
         try {
@@ -243,7 +220,7 @@ private slots:
             QVERIFY(!error.description().isEmpty());
         }
         QCOMPARE(list.Path(), dir.path());
-        QCOMPARE(Righe(list).size(), 6);
+        QCOMPARE(Rows(&list).size(), 6);
     }
 
     // Names that are not plain ASCII are matched on their letters, case folded; bytes that
@@ -264,11 +241,11 @@ private slots:
         FileList list(FolderScan::ReadStart());
         list.setPath(dir.path());
         list.setPattern(QStringLiteral("àb?.*"));
-        QCOMPARE(Righe(list), QStringList({"ÀBC.HTM", "àbd.htm"}));
+        QCOMPARE(Rows(&list), QStringList({"ÀBC.HTM", "àbd.htm"}));
         list.setPattern(QStringLiteral("k.HTM")); // the Kelvin sign folds to k
-        QCOMPARE(Righe(list), QStringList({"\u212A.htm"}));
+        QCOMPARE(Rows(&list), QStringList({"\u212A.htm"}));
         list.setPattern(QStringLiteral("x?.htm"));
-        QCOMPARE(Righe(list), QStringList({QStringLiteral("x\uFFFD.htm")}));
+        QCOMPARE(Rows(&list), QStringList({QStringLiteral("x\uFFFD.htm")}));
     }
 
     // The folder list hands the files of its read to its Change, and only there.
@@ -287,10 +264,10 @@ private slots:
         folders.setPath(dir.path());
         QCOMPARE(folders.FilesFound(), nullptr);
         QCOMPARE(files.Path(), folders.Path());
-        QCOMPARE(Righe(files), QStringList({"a.txt", "b.htm"}));
+        QCOMPARE(Rows(&files), QStringList({"a.txt", "b.htm"}));
         files.setPattern(QStringLiteral("*.htm"));
-        QCOMPARE(Righe(files), QStringList({"b.htm"}));
-        QCOMPARE(Righe(folders).last(), QStringLiteral("cartella"));
+        QCOMPARE(Rows(&files), QStringList({"b.htm"}));
+        QCOMPARE(Rows(&folders).last(), QStringLiteral("cartella"));
     }
 
     void filePicks()
@@ -305,9 +282,9 @@ private slots:
         QSignalSpy clicks(&list, &FileList::Click);
         QSignalSpy doubleClicks(&list, &FileList::DblClick);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(WaitExposed(&window));
         list.setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(list.hasFocus(), 5000);
+        QVERIFY(WaitFor([&list] { return list.hasFocus(); }));
 
         // The current row that the focus brings is not a pick; the first Down picks it, the
         // next moves on.
@@ -320,18 +297,18 @@ private slots:
         QCOMPARE(clicks.count(), 2);
         QCOMPARE(list.FileName(), QStringLiteral("b.htm"));
 
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Centro(list, 2));
+        ClickRow(&list, 2);
         QCOMPARE(clicks.count(), 3);
         QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
 
         // Clicking the selected file picks it again; Ctrl never takes the pick away.
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Centro(list, 2));
+        ClickRow(&list, 2);
         QCOMPARE(clicks.count(), 4);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, Centro(list, 2));
+        ClickRow(&list, 2, Qt::ControlModifier);
         QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
         QCOMPARE(list.FileName(), QStringLiteral("c.htm"));
 
-        DoppioClic(list.viewport(), Centro(list, 0));
+        DoubleClickRow(&list, 0);
         QCOMPARE(doubleClicks.count(), 1);
         QCOMPARE(list.FileName(), QStringLiteral("a.htm"));
 
@@ -339,7 +316,7 @@ private slots:
         list.setPattern(QStringLiteral("*"));
         QCOMPARE(list.FileName(), QString());
         QTest::keyClick(&list, Qt::Key_Up);
-        QTRY_COMPARE_WITH_TIMEOUT(list.FileName(), QStringLiteral("a.htm"), 5000);
+        QVERIFY(WaitFor([&list] { return list.FileName() == QLatin1String("a.htm"); }));
     }
 
     void folderPaths()
@@ -355,7 +332,7 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(pathInChange, list.Path());
         // The drive's root, the way to the folder, then the folders inside it by name.
-        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b", "c", "Zeta"}));
+        QCOMPARE(Rows(&list), QStringList({m_drive.path(), "a", "b", "c", "Zeta"}));
         QCOMPARE(list.RowPath(1), m_drive.filePath(QStringLiteral("a")));
         QCOMPARE(list.RowPath(4), m_drive.filePath(QStringLiteral("a/b/Zeta")));
 
@@ -370,12 +347,12 @@ private slots:
         list.setPath(QStringLiteral("/"));
         list.setPath(m_drive.path());
         QCOMPARE(list.Path(), m_drive.path() + QLatin1Char('/')); // a drive's root
-        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a"}));
+        QCOMPARE(Rows(&list), QStringList({m_drive.path(), "a"}));
         QCOMPARE(changes.count(), 3);
 
         // The root of another listed drive is not a subfolder.
         list.setPath(m_drive.filePath(QStringLiteral("a")));
-        QCOMPARE(Righe(list), QStringList({m_drive.path(), "a", "b"}));
+        QCOMPARE(Rows(&list), QStringList({m_drive.path(), "a", "b"}));
         QCOMPARE(changes.count(), 4);
 
         // A relative path is a folder of the current one, whatever its first character.
@@ -415,7 +392,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, number);
         DirList list(FolderScan::ReadStart());
-        const QStringList rows = Righe(list);
+        const QStringList rows = Rows(&list);
         QSignalSpy changes(&list, &DirList::Change);
         try {
             list.setPath(path);
@@ -424,7 +401,7 @@ private slots:
             QCOMPARE(error.number(), number);
         }
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a")));
-        QCOMPARE(Righe(list), rows);
+        QCOMPARE(Rows(&list), rows);
         QCOMPARE(changes.count(), 0);
     }
 
@@ -437,24 +414,24 @@ private slots:
         list.setPath(m_drive.filePath(QStringLiteral("a/b")));
         QSignalSpy changes(&list, &DirList::Change);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(WaitExposed(&window));
 
-        DoppioClic(list.viewport(), Centro(list, Riga(list, "c")));
+        DoubleClickRow(&list, RowOf(&list, "c"));
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b/c")));
-        DoppioClic(list.viewport(), Centro(list, 1));
+        DoubleClickRow(&list, 1);
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a")));
-        DoppioClic(list.viewport(), Centro(list, 0)); // the root's row opens the root itself
+        DoubleClickRow(&list, 0); // the root's row opens the root itself
         QCOMPARE(list.Path(), m_drive.path() + QLatin1Char('/'));
         QCOMPARE(changes.count(), 3);
 
         // A folder removed meanwhile is not opened and leaves the listing.
         list.setPath(m_drive.filePath(QStringLiteral("a/b")));
-        const int row = Riga(list, "sparita");
+        const int row = RowOf(&list, "sparita");
         QVERIFY(row > 0);
         QVERIFY(QDir(m_drive.filePath(QStringLiteral("a/b/sparita"))).removeRecursively());
-        DoppioClic(list.viewport(), Centro(list, row));
+        DoubleClickRow(&list, row);
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
-        QCOMPARE(Riga(list, "sparita"), -1);
+        QCOMPARE(RowOf(&list, "sparita"), -1);
         QCOMPARE(changes.count(), 4);
     }
 

@@ -34,7 +34,8 @@ using namespace Harness;
 namespace {
 
 constexpr int DefaultSteps = 5000;
-constexpr int SettleMs = 20000; // the longest a step may take to come to rest
+constexpr int SettleMs = 20000;  // the longest a step may take to come to rest
+constexpr int LoggedSteps = 300; // the steps a failure prints; the log file holds them all
 
 quint32 SeedFromEnvironment()
 {
@@ -65,38 +66,29 @@ template <typename T> T *Control(QWidget *window, const char *name)
     return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
 }
 
-QStringList Rows(const QAbstractItemView *view)
-{
-    QStringList rows;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        rows << view->model()->index(row, 0).data().toString();
-    return rows;
-}
-
-QStringList Items(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
 } // namespace
 
-// Drives the walk one step per tick, from whatever modal loop is innermost.
+// Drives the walk one step per tick, from whatever modal loop is innermost. A step that has not
+// come to rest is looked at again when something it waits for happens: a window shown or
+// hidden, a page loaded, a command returned; or at its deadline.
 class Walk : public QObject
 {
 public:
     Walk(FrmPrincipale &window, const QString &root, quint32 seed, int steps);
+    ~Walk() override;
 
     bool finished() const { return m_finished; }
     std::function<void()> onFinished;
     QString failure() const { return m_failure; }
     QStringList log() const { return m_log; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Tick();
     void ScheduleTick();
+    void TakeDrivesOfTheDialog(QDialog *dialog);
     bool Settled() const;
     QString Check() const;
     QString CheckDialog(QDialog *dialog) const;
@@ -133,6 +125,9 @@ private:
     bool m_tickPending = false;
     int m_commands = 0; // menu commands not yet returned
     qint64 m_settleDeadline = 0;
+    QTimer m_settleTimer;
+    QStringList m_drivesBefore; // read just before "&Apri": the dialog reads them after
+    bool m_dialogJustOpened = false;
     bool m_finished = false;
     QString m_failure;
     QString m_agreement; // the information window's text as its first opening showed it
@@ -143,8 +138,26 @@ Walk::Walk(FrmPrincipale &window, const QString &root, quint32 seed, int steps)
     : m_window(window), m_root(root), m_model(Drives::Roots()), m_random(seed), m_steps(steps),
       m_loads(window.WB1(), &QWebEngineView::loadFinished)
 {
-    ScheduleTick();
+    qApp->installEventFilter(this);
+    connect(window.WB1(), &QWebEngineView::loadFinished, this, &Walk::ScheduleTick);
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, &Walk::ScheduleTick);
     m_settleDeadline = QDateTime::currentMSecsSinceEpoch() + SettleMs;
+    m_settleTimer.start(SettleMs + 1);
+    ScheduleTick();
+}
+
+Walk::~Walk()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool Walk::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+        ScheduleTick();
+    return false;
 }
 
 // LINDAVO_WALK_TRACE=1 prints each step as it is taken.
@@ -163,7 +176,7 @@ void Walk::ScheduleTick()
     if (m_tickPending || m_finished)
         return;
     m_tickPending = true;
-    QTimer::singleShot(1, this, [this] {
+    QTimer::singleShot(0, this, [this] {
         m_tickPending = false;
         Tick();
     });
@@ -171,17 +184,17 @@ void Walk::ScheduleTick()
 
 void Walk::Tick()
 {
-    if (m_finished)
-        return;
-    if (m_busy)
-        return ScheduleTick();
+    if (m_finished || m_busy)
+        return; // a busy step asks for the next tick when it ends
     m_busy = true;
     if (!Settled()) {
         if (QDateTime::currentMSecsSinceEpoch() > m_settleDeadline)
             Fail(QStringLiteral("the step did not come to rest: ") + Check());
         m_busy = false;
-        return ScheduleTick();
+        return;
     }
+    if (m_dialogJustOpened && m_model.window == WalkModel::Window::Dialog)
+        TakeDrivesOfTheDialog(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
     const QString mismatch = Check();
     if (!mismatch.isEmpty()) {
         Fail(mismatch);
@@ -191,6 +204,7 @@ void Walk::Tick()
     m_warnings.clear();
     m_model.warnings.clear();
     m_settleDeadline = QDateTime::currentMSecsSinceEpoch() + SettleMs;
+    m_settleTimer.start(SettleMs + 1);
     if (m_step >= m_steps)
         Finish();
     else
@@ -221,6 +235,16 @@ bool Walk::Settled() const
     }
     return m_warnings.boxes.size() >= m_model.warnings.size() &&
            m_loads.count() >= m_model.navigations;
+}
+
+// The dialog read the drives between the two readings around its opening: a volume mounted or
+// unmounted meanwhile may show in it or not, and the model follows the reading it matches.
+void Walk::TakeDrivesOfTheDialog(QDialog *dialog)
+{
+    m_dialogJustOpened = false;
+    const DialogControls controls(dialog);
+    if (controls.complete())
+        m_model.DrivesRead(m_drivesBefore, Drives::Roots(), Items(controls.drives));
 }
 
 QString Walk::Check() const
@@ -330,10 +354,10 @@ void Walk::RunMenu(Qt::Key accessKey)
 {
     m_window.activateWindow();
     auto *menu = m_window.menuBar()->findChild<QMenu *>(QStringLiteral("mnufiles"));
-    if (!QTest::qWaitForWindowActive(&m_window, 5000) || !menu)
+    if (!WaitActive(&m_window, 5000) || !menu)
         return Fail(QStringLiteral("the main window is not active"));
     QTest::keyClick(&m_window, Qt::Key_F, Qt::AltModifier);
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+    if (!WaitFor([menu] { return menu->isVisible(); }, 5000))
         return Fail(QStringLiteral("Alt+F did not open the menu"));
     ++m_commands;
     m_busy = false;
@@ -348,6 +372,8 @@ void Walk::MainStep()
     if (action < 10) {
         Note(QStringLiteral("main: Alt+F, A"));
         m_model.Apri();
+        m_drivesBefore = Drives::Roots();
+        m_dialogJustOpened = true;
         RunMenu(Qt::Key_A);
     } else if (action < 13) {
         Note(QStringLiteral("main: Alt+F, I"));
@@ -392,12 +418,12 @@ void Walk::DialogStep(QDialog *dialog)
         const QString file = PickFrom(shown);
         Note(QStringLiteral("dialog: click file %1").arg(QDebug::toString(file)));
         m_model.ClickFile(file);
-        ClickRow(controls.files, RowOf(controls.files, file));
+        ClickRow(controls.files, file);
     } else if (action < 18 && !shown.isEmpty()) {
         const QString file = PickFrom(shown);
         Note(QStringLiteral("dialog: double click file %1").arg(QDebug::toString(file)));
         m_model.DoubleClickFile(file);
-        DoubleClickRow(controls.files, RowOf(controls.files, file));
+        DoubleClickRow(controls.files, file);
     } else if (action < 21 && !shown.isEmpty()) {
         const bool end = Pick(2) == 0;
         Note(end ? QStringLiteral("dialog: End in file list")
@@ -539,17 +565,14 @@ void Walk::TypeName(QDialog *dialog)
 // Opens the list with a click and clicks the entry, as a user picks one.
 void Walk::PickInPopup(QComboBox *box, int index)
 {
-    box->showPopup();
-    QAbstractItemView *list = box->view();
-    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
+    if (!PickFromList(box, index))
         return Fail(QStringLiteral("the list of %1 did not open").arg(box->objectName()));
-    ClickRow(list, index);
-    if (list->isVisible())
+    if (box->view()->isVisible())
         box->hidePopup();
     // The window system gives the activation back to the dialog once the list closes.
     QWidget *window = box->window();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window, 5000))
+    if (!WaitActive(window, 5000))
         Fail(QStringLiteral("the dialog did not come back after the list of %1")
                  .arg(box->objectName()));
 }
@@ -597,7 +620,7 @@ void Walk::InfoStep(QDialog *info)
         m_agreement = text->toPlainText();
     m_infoJustOpened = false;
     info->activateWindow();
-    if (!QTest::qWaitForWindowActive(info, 5000))
+    if (!WaitActive(info, 5000))
         return Fail(QStringLiteral("the information window is not active"));
     const int action = Pick(10);
     if (action < 4) {
@@ -662,6 +685,8 @@ void TstWalk::random_walk()
     const quint32 seed = SeedFromEnvironment();
     const int steps = StepsFromEnvironment();
     qInfo("walk: LINDAVO_WALK_SEED=%u LINDAVO_WALK_STEPS=%d", seed, steps);
+    const QString logFile = QDir::current().absoluteFilePath(
+        QStringLiteral("random_walk-%1.log").arg(seed)); // where the test started
 
     Fixture fixture;
     const QString root = QDir(fixture.path()).canonicalPath();
@@ -690,7 +715,7 @@ void TstWalk::random_walk()
     {
         FrmPrincipale window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(WaitExposed(&window));
         // A plain event loop: a test wait sleeps between its rounds of events.
         QEventLoop loop;
         QTimer::singleShot((steps + 10) * 2000, &loop, &QEventLoop::quit);
@@ -698,15 +723,26 @@ void TstWalk::random_walk()
         walk.onFinished = [&loop] { loop.quit(); };
         loop.exec();
         const bool ended = walk.finished();
-        if (!ended || !walk.failure().isEmpty()) {
-            qInfo("walk failed; replay with LINDAVO_WALK_SEED=%u LINDAVO_WALK_STEPS=%d", seed,
-                  steps);
-            for (const QString &line : walk.log())
-                qInfo("  %s", qPrintable(line));
+        const QString replay =
+            QStringLiteral("replay with LINDAVO_WALK_SEED=%1 LINDAVO_WALK_STEPS=%2")
+                .arg(seed)
+                .arg(steps);
+        QString why = !ended ? QStringLiteral("the walk did not end") : walk.failure();
+        if (!why.isEmpty()) {
+            why += QStringLiteral("; ") + replay + QStringLiteral("; every step in ") + logFile;
+            const QStringList log = walk.log();
+            QFile out(logFile);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(
+                    (replay + QLatin1Char('\n') + log.join(QLatin1Char('\n')) + QLatin1Char('\n'))
+                        .toUtf8());
+            // One message: Qt Test stops printing after its 2000th.
+            qInfo("walk failed; %s; the last %d steps:\n%s", qPrintable(replay), LoggedSteps,
+                  qPrintable(
+                      log.mid(qMax(0, int(log.size()) - LoggedSteps)).join(QLatin1Char('\n'))));
         }
         CloseAllModals();
-        QVERIFY2(ended, "the walk did not end");
-        QVERIFY2(walk.failure().isEmpty(), qPrintable(walk.failure()));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
     qApp->setQuitOnLastWindowClosed(quitOnClose);
     Drives::ClearRootsForTesting();

@@ -54,6 +54,13 @@ void WalkModel::Apri()
     typeText = TypeEntries.at(0);
 }
 
+void WalkModel::DrivesRead(const QStringList &before, const QStringList &after,
+                           const QStringList &shown)
+{
+    drives = shown == after ? after : before;
+    drive = DriveOf(path);
+}
+
 void WalkModel::Info()
 {
     Com = QStringLiteral("info");

@@ -15,6 +15,9 @@ public:
 
     // Main window.
     void Apri();
+    // The drives the dialog shows, read by it between `before` and `after`: the one of the two
+    // readings it matches (a volume may come or go in between).
+    void DrivesRead(const QStringList &before, const QStringList &after, const QStringList &shown);
     void Info();
     void CloseInfo();
 

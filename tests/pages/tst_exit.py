@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The real lindavo binary ends when the user says so, whatever the page it shows is doing.
+
+    tst_exit.py --binary PATH/lindavo --artefacts DIR
+
+On an Xvfb of its own, the page is opened as a user does it (Alt+F, A, its name, Enter): it
+names a pipe as its image, and a click on it starts a script that never ends. Alt+F, E must then end the
+program, and every process of its web engine with it.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from tst_e2e import START_TIMEOUT, EndToEnd  # noqa: E402
+from xharness import Desktop, Failure, Session, hex_colour, wait_for  # noqa: E402
+
+COLOUR = (0x2E, 0x8B, 0x57)
+EXIT_TIMEOUT = 30  # far more than a normal exit takes: past it the program hangs
+
+
+def write_page(path, colour):
+    with open(path, "w", encoding="utf-8") as page:
+        page.write(
+            "<!DOCTYPE html><html><head><style>html, body { margin: 0; height: 100%; "
+            f"background: {hex_colour(colour)}; }}</style></head><body>"
+            # Out of sight: a refused image shows an icon of its own.
+            '<img src="tubo.png" style="position: absolute; left: -1000px">'
+            # A click on the page starts a script that never ends.
+            "<script>onmousedown = function () { for (;;) {} };</script>"
+            "</body></html>\n"
+        )
+
+
+def descendants(pid):
+    """Every process below pid, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def cpu_ticks(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return 0
+
+
+def busy_process(pids):
+    """A process among pids that has spent most of the last second running."""
+    before = {pid: cpu_ticks(pid) for pid in pids}
+    start = time.monotonic()
+    time.sleep(1)
+    ticks = os.sysconf("SC_CLK_TCK") * (time.monotonic() - start)
+    return next((pid for pid in pids if cpu_ticks(pid) - before[pid] > 0.8 * ticks), None)
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def run(session, main, work):
+    test = EndToEnd(session, main, work, window_manager=True)
+    os.mkfifo(os.path.join(work, "tubo.png"))
+    page = os.path.join(work, "pagina.htm")
+    write_page(page, COLOUR)
+
+    test.step("Alt+F, A; a page naming a pipe as its image, with an endless script; Enter")
+    test.confirm_typed_name(page)
+    test.expect_view(COLOUR)
+    engine = descendants(session.app.pid)
+
+    test.step("a click on the page: its script never ends")
+    left, top, width, height = session.main_view_rect(main)
+    x, y = session.geometry(main)[:2]
+    session.click(main, left - x + width // 2, top - y + height // 2)
+    wait_for("the page's endless script", lambda: busy_process(engine), 30, interval=0)
+
+    test.step(f"Alt+F, E ends the program within {EXIT_TIMEOUT}s, with status 0")
+    session.menu(main, "e")
+    status = session.wait_exit(EXIT_TIMEOUT)
+    if status != 0:
+        raise Failure(f"the program ended with status {status}")
+
+    test.step("no process of the engine is left")
+    wait_for("the engine's processes to end", lambda: not any(map(alive, engine)), 15)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--artefacts", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+
+    work = tempfile.mkdtemp(prefix="lindavo-exit-")
+    try:
+        with Desktop(args.artefacts) as desktop:
+            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
+            try:
+                session.start(os.path.abspath(args.binary), work)
+                run(session, session.wait_main_window(START_TIMEOUT), work)
+            except Failure as failure:
+                print(f"FAILED: {failure}", file=sys.stderr)
+                print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
+                return 1
+            finally:
+                session.stop()
+        print("== passed", flush=True)
+        return 0
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+if __name__ == "__main__":
+    sys.exit(main())
