@@ -31,12 +31,6 @@ bool IsLocalContent(const QUrl &url)
     return schemes.contains(url.scheme());
 }
 
-const QString UnshownFilePage = QStringLiteral(
-    "<!DOCTYPE html><html lang=\"it\"><head><meta charset=\"utf-8\"><title>File non "
-    "mostrato</title></head><body style=\"font-family: sans-serif; margin: 2em\"><h1>Questo "
-    "file non può essere mostrato</h1><p id=\"nome\">%1</p><p>Il visualizzatore mostra pagine "
-    "web, testi e immagini; questo file (tipo %2) non è tra questi.</p></body></html>");
-
 QString DialogTitle()
 {
     return QStringLiteral("Messaggio della pagina");
@@ -50,6 +44,10 @@ WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::OpenInPlace);
     connect(profile(), &QWebEngineProfile::downloadRequested, this, &WebPage::RefuseDownload);
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool shown) {
+        if (shown)
+            m_opened.clear();
+    });
 }
 
 void WebPage::UserActed()
@@ -76,11 +74,11 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     }
     if (!IsLocalContent(url))
         return false;
-    if (isMainFrame)
-        m_shown = url;
     // A page the user opens starts with no dialogs shown.
-    if (isMainFrame && type == NavigationTypeTyped)
+    if (isMainFrame && type == NavigationTypeTyped) {
+        m_opened = url;
         m_dialogs = 0;
+    }
     return true;
 }
 
@@ -109,17 +107,25 @@ QStringList WebPage::chooseFiles(FileSelectionMode, const QStringList &, const Q
 }
 
 // The engine hands over as a download what it cannot show (a PDF, an archive, a program): it
-// is never saved. When it is the file the view went to, a page says why nothing is shown.
+// is never saved. When it is the file the user opened, a box says why nothing new is shown.
 void WebPage::RefuseDownload(QWebEngineDownloadRequest *download)
 {
     if (download->page() != this)
         return;
     download->cancel();
-    if (download->url() != m_shown)
+    if (download->url() != m_opened)
         return;
+    m_opened.clear();
     const QString name = download->url().isLocalFile() ? download->url().toLocalFile()
                                                        : download->url().toDisplayString();
-    setHtml(UnshownFilePage.arg(name.toHtmlEscaped(), download->mimeType().toHtmlEscaped()));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("File non mostrato"),
+                    QStringLiteral("Questo file non può essere mostrato:\n%1\n\nIl visualizzatore "
+                                   "mostra pagine web, testi e immagini; questo file (tipo %2) "
+                                   "non è tra questi.")
+                        .arg(name, download->mimeType()),
+                    QMessageBox::Ok, m_view);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool WebPage::MayShowDialog()

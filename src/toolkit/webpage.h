@@ -11,7 +11,8 @@ class QWidget;
 // The page of the view: it shows local pages only. A link the user clicks to a web address is
 // handed to the desktop's browser; no other address reaches any program. A new window the user
 // asks for opens in this page; a script opens none. No file chooser, no download (a file the
-// engine cannot show gets a page that says so), and a page's dialogs stop after the first few.
+// user opens that the engine cannot show gets a box that says so), and a page's dialogs stop
+// after the first few.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -48,6 +49,6 @@ private:
 
     QWidget *m_view;
     QElapsedTimer m_sinceUserActed;
-    QUrl m_shown; // the address the main frame last went to
+    QUrl m_opened; // the address the user last opened, until it is shown or refused
     int m_dialogs = 0;
 };

@@ -500,8 +500,8 @@ private slots:
         QCOMPARE(Evaluate(view, script).toString(), expected);
     }
 
-    // A file the engine cannot show and would hand over as a download: the view says so, in
-    // a page of its own, and nothing is saved.
+    // A file the user opens that the engine cannot show and would hand over as a download: a
+    // box says so, the view keeps its page, and nothing is saved.
     void unshownFileSaysSo_data()
     {
         QTest::addColumn<QString>("name");
@@ -526,27 +526,63 @@ private slots:
         QFETCH(QString, type);
         BrowserView view;
         Show(view, m_dir->file("meta.htm"));
+        QStringList boxes;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes << box->windowTitle() + '|' + box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
         const QString file = m_dir->write(name, content);
         view.Navigate(file);
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("File non mostrato"), LoadTimeout);
-        QCOMPARE(Harness::PageText(&view),
-                 QStringLiteral("Questo file non può essere mostrato\n\n%1\n\nIl visualizzatore "
-                                "mostra pagine web, testi e immagini; questo file (tipo %2) non "
-                                "è tra questi.")
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, LoadTimeout);
+        QCOMPARE(boxes.first(),
+                 QStringLiteral("File non mostrato|Questo file non può essere mostrato:\n%1\n\nIl "
+                                "visualizzatore mostra pagine web, testi e immagini; questo file "
+                                "(tipo %2) non è tra questi.")
                      .arg(file, type));
+        QCOMPARE(view.url().fileName(), QStringLiteral("meta.htm"));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
         const QString downloads = view.page()->profile()->downloadPath();
         QVERIFY(!QFileInfo::exists(QDir(downloads).filePath(name)));
     }
 
-    // The engine's own pages: the error page of a file that is not there, a folder's listing.
+    // A page that offers itself as a download, again and again, gets no box.
+    void pageDownloadsGetNoBox()
+    {
+        BrowserView view;
+        QStringList boxes;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->reject();
+            }
+        });
+        poll.start(10);
+        Show(view, Page(QStringLiteral("scarica.htm"),
+                        QStringLiteral("<html><body>scarica<script>setInterval(() => { const a = "
+                                       "document.createElement('a'); a.href = 'scarica.htm'; "
+                                       "a.download = 'x.htm'; a.click(); document.title = "
+                                       "'fatto' }, 100)</script></body></html>")));
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("fatto"), LoadTimeout);
+        QTest::qWait(QuietMs);
+        QCOMPARE(boxes, QStringList());
+    }
+
+    // The engine's own pages: what it shows for a file that is not there, or for a folder, both
+    // refused.
     void enginePagesAreItalian_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("error page") << "mancante.htm"
-                                    << "Impossibile accedere al file";
-        QTest::newRow("folder listing") << "cartella/"
-                                        << "Indice di";
+        QTest::newRow("missing file") << "mancante.htm"
+                                      << "Questa pagina è stata bloccata";
+        QTest::newRow("folder") << "cartella/"
+                                << "Questa pagina è stata bloccata";
     }
 
     void enginePagesAreItalian()
