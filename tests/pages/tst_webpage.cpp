@@ -574,21 +574,17 @@ private slots:
     }
 
     // The engine's own pages: what it shows for a file that is not there, or for a folder, both
-    // refused.
+    // refused (Qt 6.4's engine says the page is blocked, Qt 6.8's that the access is denied).
     void enginePagesAreItalian_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("missing file") << "mancante.htm"
-                                      << "Questa pagina è stata bloccata";
-        QTest::newRow("folder") << "cartella/"
-                                << "Questa pagina è stata bloccata";
+        QTest::newRow("missing file") << "mancante.htm";
+        QTest::newRow("folder") << "cartella/";
     }
 
     void enginePagesAreItalian()
     {
         QFETCH(QString, name);
-        QFETCH(QString, expected);
         m_dir->folder(QStringLiteral("cartella"));
         m_dir->write(QStringLiteral("cartella/dentro.txt"), "dentro");
         BrowserView view;
@@ -597,8 +593,12 @@ private slots:
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.load(QUrl::fromLocalFile(m_dir->file(name)));
         QVERIFY(loaded.wait(LoadTimeout));
-        QTRY_VERIFY2_WITH_TIMEOUT(Harness::PageText(&view).contains(expected),
-                                  qPrintable(Harness::PageText(&view)), LoadTimeout);
+        const auto italian = [&] {
+            const QString text = Harness::PageText(&view);
+            return text.contains(QStringLiteral("Questa pagina è stata bloccata")) ||
+                   text.contains(QStringLiteral("L'accesso al file è stato negato"));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(italian(), qPrintable(Harness::PageText(&view)), LoadTimeout);
     }
 
     // A page that asks to stay when the user opens another one: the view leaves it.
