@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The whole road of the real program on an X server of its own, with a fresh, empty home:
+"""The whole road of the real program on the X server that DISPLAY names (xharness.py gives
+the test one of its own), with a fresh, empty home:
 
-    tst_freshhome.py --binary PATH/lindavo
+    xharness.py -- tst_freshhome.py --binary PATH/lindavo
 
 start, a page opened through the file dialog and shown, the information window, "&Esci". The
 home folder must be as empty afterwards as it was. Only X input reaches the program (xdotool
@@ -18,6 +19,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xharness  # noqa: E402
+from xharness import Failure  # noqa: E402
+
 TWIPS = 15
 PAGE_COLOUR = (0x2A, 0x7B, 0xC4)
 # Controls of the program's windows, in twips: the file dialog's name box txtnomefile and the
@@ -29,19 +34,8 @@ MENU_FILES = (20, 10)  # "&Files" on the menu bar
 TIMEOUT = 90
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=TIMEOUT):
-    end = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise Failure(f"waited {timeout}s for {what}")
-        time.sleep(0.2)
+def wait_for(what, probe):
+    return xharness.wait_for(what, probe, TIMEOUT)
 
 
 def stop(process):
@@ -100,20 +94,6 @@ class X:
         self.click(main, *MENU_FILES)
         time.sleep(0.5)  # the drop-down opens under the pointer's click
         self.keys(letter)
-
-
-def start_xvfb():
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        stop(server)
-        raise Failure("Xvfb did not start")
-    return server, f":{number}"
 
 
 def fresh_environment(display, home, runtime):
@@ -179,11 +159,13 @@ def main():
     with open(page, "w") as out:
         out.write("<html><body style='margin:0;background:#%02x%02x%02x'></body></html>"
                   % PAGE_COLOUR)
-    server = app = None
+    app = None
     log = os.path.join(work, "lindavo.log")
     try:
-        server, display = start_xvfb()
-        print(f"== Xvfb on {display}, home {home}", flush=True)
+        display = os.environ.get("DISPLAY")
+        if not display:
+            raise Failure("no X server: run it through xharness.py")
+        print(f"== X server {display}, home {home}", flush=True)
         with open(log, "wb") as out:
             app = subprocess.Popen([os.path.abspath(args.binary)], cwd=work,
                                    env=fresh_environment(display, home, runtime),
@@ -201,7 +183,6 @@ def main():
         return 1
     finally:
         stop(app)
-        stop(server)
         shutil.rmtree(work, ignore_errors=True)
 
 
