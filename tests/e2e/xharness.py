@@ -119,11 +119,27 @@ class WindowManager:
     """openbox on a display, ready once it names itself on the root window."""
 
     def __init__(self, display, log_path):
-        self.env = dict(os.environ, DISPLAY=display)
+        # A home of its own: openbox makes its cache and settings folders at start, and several
+        # of them starting at once in a fresh home would share them.
+        home = os.path.join(os.path.dirname(log_path), "openbox-home")
+        os.makedirs(home, exist_ok=True)
+        self.env = dict(os.environ, DISPLAY=display, HOME=home)
+        for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
+            self.env.pop(name, None)
         self.log_path = log_path
         self.process = None
 
     def start(self, timeout=30):
+        try:
+            return self._start(timeout)
+        except Failure as failure:
+            # Seen once in a fresh root: openbox ended at once with status 1. Its log says why;
+            # a second start on the same server tells a passing hitch from a real fault.
+            print(f"xharness: {failure}; starting openbox again", file=sys.stderr)
+            _stop(self.process)
+            return self._start(timeout)
+
+    def _start(self, timeout):
         with open(self.log_path, "ab") as log:
             self.process = subprocess.Popen(
                 ["openbox", "--sm-disable"],
@@ -135,13 +151,21 @@ class WindowManager:
 
         def ready():
             if self.process.poll() is not None:
-                raise Failure(f"openbox ended with status {self.process.returncode}")
+                raise Failure(f"openbox ended with status {self.process.returncode}; its log:\n"
+                              f"{self._log_tail()}")
             check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                    capture_output=True, text=True, timeout=10)
             return "window id" in check.stdout
 
         wait_for("openbox to manage the screen", ready, timeout)
         return self
+
+    def _log_tail(self):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return log.read()[-2000:]
+        except OSError:
+            return ""
 
     def stop(self):
         _stop(self.process)
