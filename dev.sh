@@ -59,7 +59,12 @@ test)
     install_missing
     build
     cd "$build"
-    ctest --output-on-failure -j"$jobs" --timeout 900
+    # The tests of the real program on X servers of their own run after the others, one at a
+    # time: started all at once on a loaded machine, their windows were seen to come late.
+    status=0
+    ctest --output-on-failure -j"$jobs" --timeout 900 -LE 'e2e|x11' || status=$?
+    ctest --output-on-failure --timeout 900 -L 'e2e|x11' || status=$?
+    exit "$status"
     ;;
 sanitize)
     install_missing
