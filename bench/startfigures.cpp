@@ -19,6 +19,38 @@ bool Keep(const StartRun &run)
     return run.ok;
 }
 
+// The window painted against the bare program's first page, and our first page against it:
+// measured the same way offscreen and on X11.
+struct ColdStart
+{
+    ColdStart(const QString &prefix, const QString &firstPageName)
+        : painted{prefix + QStringLiteral(": main window painted"),
+                  QStringLiteral("ms"),
+                  {},
+                  QStringLiteral("bare QtWebEngine, first page"),
+                  {},
+                  {Goal::RatioAtMost, 0.5, QStringLiteral("<= 0.5x bare first page")}},
+          firstPage{prefix + firstPageName,
+                    QStringLiteral("ms"),
+                    {},
+                    QStringLiteral("bare QtWebEngine"),
+                    {},
+                    {Goal::RatioAtMost, 1.1, QStringLiteral("<= 1.1x bare")}}
+    {
+    }
+
+    void add(const StartRun &our, const StartRun &peer)
+    {
+        painted.ours.add(our.paintedMs);
+        painted.peer.add(peer.loadedMs);
+        firstPage.ours.add(our.loadedMs);
+        firstPage.peer.add(peer.loadedMs);
+    }
+
+    Figure painted;
+    Figure firstPage;
+};
+
 // An Xvfb of its own on a free display, stopped by its process id when it goes.
 class Xvfb
 {
@@ -60,18 +92,7 @@ private:
 void MeasureColdStartOnX11(Report &report, const Options &options, const QString &ours,
                            const QString &bare, const QString &page)
 {
-    Figure painted{QStringLiteral("4 cold start on X11: main window painted"),
-                   QStringLiteral("ms"),
-                   {},
-                   QStringLiteral("bare QtWebEngine, first page"),
-                   {},
-                   {Goal::RatioAtMost, 0.5, QStringLiteral("<= 0.5x bare first page")}};
-    Figure firstPage{QStringLiteral("4 cold start on X11: first page"),
-                     QStringLiteral("ms"),
-                     {},
-                     QStringLiteral("bare QtWebEngine"),
-                     {},
-                     {Goal::RatioAtMost, 1.1, QStringLiteral("<= 1.1x bare")}};
+    ColdStart figures(QStringLiteral("4 cold start on X11"), QStringLiteral(": first page"));
     Xvfb xvfb;
     const QProcessEnvironment environment = xvfb.start();
     if (environment.isEmpty()) {
@@ -90,13 +111,10 @@ void MeasureColdStartOnX11(Report &report, const Options &options, const QString
         }
         if (run < 0 || !Keep(our) || !Keep(peer))
             continue;
-        painted.ours.add(our.paintedMs);
-        painted.peer.add(peer.loadedMs);
-        firstPage.ours.add(our.loadedMs);
-        firstPage.peer.add(peer.loadedMs);
+        figures.add(our, peer);
     }
-    report.add(painted);
-    report.add(firstPage);
+    report.add(figures.painted);
+    report.add(figures.firstPage);
 }
 
 } // namespace
@@ -112,18 +130,8 @@ void MeasureColdStart(Report &report, const Options &options, const Fixtures &fi
     QTemporaryDir chromiumProfile;
     const QString page = fixtures.smallPage();
 
-    Figure painted{QStringLiteral("4 cold start: main window painted"),
-                   QStringLiteral("ms"),
-                   {},
-                   QStringLiteral("bare QtWebEngine, first page"),
-                   {},
-                   {Goal::RatioAtMost, 0.5, QStringLiteral("<= 0.5x bare first page")}};
-    Figure firstPage{QStringLiteral("4 cold start: first page, AvviaNavigazione"),
-                     QStringLiteral("ms"),
-                     {},
-                     QStringLiteral("bare QtWebEngine"),
-                     {},
-                     {Goal::RatioAtMost, 1.1, QStringLiteral("<= 1.1x bare")}};
+    ColdStart figures(QStringLiteral("4 cold start"),
+                      QStringLiteral(": first page, AvviaNavigazione"));
     Figure versusChromium{QStringLiteral("4 cold start: first page, AvviaNavigazione"),
                           QStringLiteral("ms"),
                           {},
@@ -158,17 +166,14 @@ void MeasureColdStart(Report &report, const Options &options, const Fixtures &fi
         }
         if (run < 0 || !Keep(our) || !Keep(peer))
             continue;
-        painted.ours.add(our.paintedMs);
-        painted.peer.add(peer.loadedMs);
-        firstPage.ours.add(our.loadedMs);
-        firstPage.peer.add(peer.loadedMs);
+        figures.add(our, peer);
         memory.ours.add(our.pssMb);
         memory.peer.add(peer.pssMb);
         versusChromium.ours.add(our.loadedMs);
         if (chromiumMs > 0)
             versusChromium.peer.add(chromiumMs);
     }
-    for (const Figure &figure : {painted, firstPage, versusChromium, memory})
+    for (const Figure &figure : {figures.painted, figures.firstPage, versusChromium, memory})
         report.add(figure);
     if (options.wants(4))
         MeasureColdStartOnX11(report, options, ours, bare, page);
