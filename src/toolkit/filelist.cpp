@@ -104,23 +104,31 @@ static bool IsAscii(QByteArrayView name)
 
 // Only the matching names become text and are sorted. A plain ASCII name is matched on its
 // bytes, which are then its letters one for one.
-void FileList::Show()
+static QStringList Matching(const FolderScan::Names &files, const QString &pattern)
 {
     QStringList shown;
-    for (qsizetype i = 0; i < m_files.Count(); ++i) {
-        const QByteArrayView name = m_files.At(i);
+    for (qsizetype i = 0; i < files.Count(); ++i) {
+        const QByteArrayView name = files.At(i);
         if (IsAscii(name)) {
-            if (Match(name.data(), name.size(), m_pattern))
+            if (Match(name.data(), name.size(), pattern))
                 shown.append(QString::fromLatin1(name));
         } else {
             const QString text = DiskName::Text(name);
-            if (Match(text.constData(), text.size(), m_pattern))
+            if (Match(text.constData(), text.size(), pattern))
                 shown.append(text);
         }
     }
     FolderScan::SortByName(shown);
-    m_model->setNames(shown);
-    doItemsLayout(); // laid out now, so the new rows show in the next paint
+    return shown;
+}
+
+// The rows are made when first asked for: a new list given its folder and then its pattern
+// matches and sorts the folder once, under the pattern it shows.
+void FileList::Show()
+{
+    m_model->setNames([files = m_files, pattern = m_pattern] { return Matching(files, pattern); });
+    if (isVisible())
+        doItemsLayout(); // laid out now, so the new rows show in the next paint
 }
 
 // Only a pick selects: the current row that the view sets when it takes the focus does not.

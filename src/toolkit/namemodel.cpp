@@ -6,22 +6,41 @@ void NameModel::setNames(const QStringList &names)
 {
     beginResetModel();
     m_names = names;
+    m_make = nullptr;
     endResetModel();
+}
+
+void NameModel::setNames(std::function<QStringList()> make)
+{
+    beginResetModel();
+    m_names.clear();
+    m_make = std::move(make);
+    endResetModel();
+}
+
+const QStringList &NameModel::Names() const
+{
+    if (m_make) {
+        m_names = m_make();
+        m_make = nullptr;
+    }
+    return m_names;
 }
 
 int NameModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_names.size());
+    return parent.isValid() ? 0 : int(Names().size());
 }
 
 // The shown form is made for the rows a view asks about, not for the whole folder.
 QVariant NameModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_names.size())
+    const QStringList &names = Names();
+    if (!index.isValid() || index.row() >= names.size())
         return QVariant();
     if (role == Qt::DisplayRole)
-        return DiskName::Shown(m_names.at(index.row()));
+        return DiskName::Shown(names.at(index.row()));
     if (role == NameRole)
-        return m_names.at(index.row());
+        return names.at(index.row());
     return QVariant();
 }

@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
+#include <functional>
+
 // Rows of names as the disk holds them (see DiskName), shown with their marks. The display
 // role gives the shown form, NameRole the name itself.
 class NameModel : public QAbstractListModel
@@ -15,11 +17,17 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setNames(const QStringList &names);
-    QString Name(int row) const { return m_names.value(row); }
+    // The rows that make() gives, made only once they are first asked for: a list not shown
+    // yet pays for its last change only.
+    void setNames(std::function<QStringList()> make);
+    QString Name(int row) const { return Names().value(row); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    QStringList m_names;
+    const QStringList &Names() const;
+
+    mutable QStringList m_names;
+    mutable std::function<QStringList()> m_make;
 };
