@@ -17,7 +17,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xharness import (  # noqa: E402
@@ -26,7 +25,6 @@ from xharness import (  # noqa: E402
     Session,
     colour_close,
     hex_colour,
-    wait_for,
 )
 
 START_TIMEOUT = 90  # the first start of the web engine is slow on a loaded machine
@@ -56,33 +54,45 @@ class EndToEnd:
         print(f"== {text}", flush=True)
 
     # --- what the X server shows
-    def expect_focus(self, window, what):
-        """The window holds the X input focus: where the user's next key goes."""
-        seen = []
+    def expect(self, what, mismatch, timeout=STEP_TIMEOUT):
+        """Waits until mismatch() gives None, looking again at each change the X server
+        reports (a window moved, a property, drawing on the screen); fails at the deadline with
+        what it said last. A window may be placed, framed and painted after it is mapped."""
+        last = []
 
         def probe():
-            seen[:] = [self.s.input_focus()]
-            return seen[0] == window
+            last[:] = [mismatch()]
+            return last[0] is None
 
         try:
-            wait_for(f"{what} to hold the keyboard focus", probe, STEP_TIMEOUT)
+            self.s.wait(what, probe, timeout)
         except Failure as failure:
-            raise Failure(f"{failure}; the focus is on window {seen[0] if seen else '?'}")
+            raise Failure(f"{failure}; last seen: {last[0]}")
+
+    def expect_focus(self, window, what):
+        """The window holds the X input focus: where the user's next key goes."""
+
+        def mismatch():
+            focus = self.s.input_focus()
+            return None if focus == window else f"the focus is on window {focus}"
+
+        self.expect(f"{what} to hold the keyboard focus", mismatch)
 
     def expect_captions(self, window, what, caption):
         names = self.s.captions(window)
         if names != (caption, caption):
             raise Failure(f"{what}: _NET_WM_NAME, WM_NAME are {names}, not {caption!r} for both")
 
-    def expect_centred(self, window, what):
+    def centre_mismatch(self, window, what):
         """The whole window, border included, in the middle of the screen within a pixel."""
         x, y, width, height = self.s.frame(window)
         screen_width, screen_height = self.s.screen_size()
         if abs(2 * x + width - screen_width) > 2 or abs(2 * y + height - screen_height) > 2:
-            raise Failure(f"{what} stands at {x},{y} {width}x{height} on a screen of "
-                          f"{screen_width}x{screen_height}: not centred")
+            return (f"{what} stands at {x},{y} {width}x{height} on a screen of "
+                    f"{screen_width}x{screen_height}: not centred")
+        return None
 
-    def expect_thin_border(self, window, what):
+    def border_mismatch(self, window, what):
         """One line of pixels around the client area, of one colour that stands out against the
         client area inside and the window under it."""
         self.shot = self.s.screenshot()
@@ -90,7 +100,7 @@ class EndToEnd:
         cx, cy, cwidth, cheight = self.s.client(window)
         widths = (cx - x, cy - y, x + width - cx - cwidth, y + height - cy - cheight)
         if widths != (1, 1, 1, 1):
-            raise Failure(f"{what}: border widths left, top, right, bottom {widths}, not 1")
+            return f"{what}: border widths left, top, right, bottom {widths}, not 1"
         line = self.shot.pixel(x, y + height // 2)
         ring = [(x, y + i) for i in range(0, height, 7)] + \
                [(x + width - 1, y + i) for i in range(0, height, 7)] + \
@@ -98,9 +108,8 @@ class EndToEnd:
                [(x + i, y + height - 1) for i in range(0, width, 7)]
         for px, py in ring:
             if not colour_close(self.shot.pixel(px, py), line):
-                raise Failure(f"{what}: the border is {hex_colour(line)} at ({x}, "
-                              f"{y + height // 2}) but {hex_colour(self.shot.pixel(px, py))} "
-                              f"at ({px}, {py})")
+                return (f"{what}: the border is {hex_colour(line)} at ({x}, {y + height // 2}) "
+                        f"but {hex_colour(self.shot.pixel(px, py))} at ({px}, {py})")
         # Inside on every side, and outside where the main window lies under it (without a
         # window manager the main window does not fill the screen: the bare root is black).
         middle_y, middle_x = y + height // 2, x + width // 2
@@ -108,8 +117,9 @@ class EndToEnd:
                   (x - 1, y + 8)]
         for px, py in beside:
             if colour_close(self.shot.pixel(px, py), line, tolerance=24):
-                raise Failure(f"{what}: the border {hex_colour(line)} does not stand out: "
-                              f"{hex_colour(self.shot.pixel(px, py))} at ({px}, {py})")
+                return (f"{what}: the border {hex_colour(line)} does not stand out: "
+                        f"{hex_colour(self.shot.pixel(px, py))} at ({px}, {py})")
+        return None
 
     def view_mismatch(self, colour):
         """None when the page's colour fills the view's place and stops at its edges."""
@@ -141,16 +151,8 @@ class EndToEnd:
 
     def expect_view(self, colour, timeout=STEP_TIMEOUT):
         self.step(f"the view shows {hex_colour(colour)} at its place")
-        last = []
-
-        def probe():
-            last[:] = [self.view_mismatch(colour)]
-            return last[0] is None
-
-        try:
-            wait_for(f"the view to show {hex_colour(colour)}", probe, timeout, interval=0.5)
-        except Failure as failure:
-            raise Failure(f"{failure}; last seen: {last[0]}")
+        self.expect(f"the view to show {hex_colour(colour)}", lambda: self.view_mismatch(colour),
+                    timeout)
 
     # --- the user's steps, keys only
     def secondary_window(self, letter, what):
@@ -161,8 +163,8 @@ class EndToEnd:
                                     STEP_TIMEOUT)
         self.expect_focus(window, what)
         self.expect_captions(window, what, "")
-        self.expect_centred(window, what)
-        self.expect_thin_border(window, what)
+        self.expect(f"{what} to stand centred", lambda: self.centre_mismatch(window, what))
+        self.expect(f"{what} to show its thin border", lambda: self.border_mismatch(window, what))
         return window
 
     def back_to_main(self, what, window):
@@ -186,9 +188,26 @@ class EndToEnd:
             return box in visible and self.main in visible and all(
                 self.s.wm_state(w) == "Normal" for w in (box, self.main))
 
-        wait_for("the minimised warning box and the main window to come back", back,
-                 STEP_TIMEOUT)
+        self.s.wait("the minimised warning box and the main window to come back", back,
+                    STEP_TIMEOUT)
         self.expect_focus(box, "the warning box after it came back")
+
+    def enter_and_esc_leave_open(self, info):
+        """Enter and Esc, then the menu key: the agreement's context menu opens. The program
+        handles its keys in turn, so once the menu shows, whatever Enter and Esc did is done."""
+        known = set(self.s.visible_windows())
+
+        def menu_shown():
+            if info not in self.s.visible_windows():
+                raise Failure("Enter or Esc closed the information window")
+            return next((w for w in self.s.visible_windows() if w not in known), None)
+
+        self.s.key("Return", "Escape", "Menu")
+        menu = self.s.wait("the agreement's context menu after Enter, Esc and the menu key",
+                           menu_shown, STEP_TIMEOUT)
+        self.s.key("Escape")
+        self.s.wait_gone("the context menu to close after Esc", menu, STEP_TIMEOUT)
+        self.expect_focus(info, "the information window after its context menu closed")
 
     def run(self):
         self.step("the main window: empty captions, the keyboard focus")
@@ -223,10 +242,7 @@ class EndToEnd:
 
         self.step("Alt+F, I: the information window; Enter and Esc leave it open")
         info = self.secondary_window("i", "the information window")
-        self.s.key("Return", "Escape")
-        time.sleep(1.5)
-        if info not in self.s.visible_windows():
-            raise Failure("Enter or Esc closed the information window")
+        self.enter_and_esc_leave_open(info)
 
         self.step("Alt+E closes the information window")
         self.s.key("alt+e")

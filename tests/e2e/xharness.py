@@ -5,13 +5,17 @@ runs a command on an X server of its own:
 
     xharness.py [--window-manager] [--screen WxHxD] -- COMMAND [ARG...]
 
-Only the standard library; the X tools come from tools/debian-packages.txt. Every wait is
-bounded. The keys and clicks reach the X server as a keyboard's and a mouse's do: no window is
-ever focused, activated or moved from here.
+Only the standard library: the windows are read through Xlib (ctypes), the keys and clicks
+sent with xdotool (XTest); the X tools come from tools/debian-packages.txt. Every wait looks
+again each time the X server reports a change to what it watches (a window mapped, unmapped or
+destroyed, a property, the focus, drawing on the screen) and ends at its deadline at the latest.
+The keys and clicks reach the X server as a keyboard's and a mouse's do: no window is ever
+focused, activated or moved from here.
 """
 
 import argparse
 import ctypes
+from ctypes import POINTER, byref, c_char_p, c_int, c_long, c_uint, c_ulong, c_void_p
 import os
 import re
 import select
@@ -36,16 +40,258 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, probe, timeout, interval=0.2):
-    """Polls probe() until it gives a true value, which is returned; fails after timeout s."""
+def wait_for(what, probe, timeout, interval=0.2, wake=None):
+    """Calls probe() until it gives a true value, which is returned; fails after timeout s.
+    With wake (an XDisplay) it looks again whenever the X server reports a change; without,
+    every interval s."""
     end = time.monotonic() + timeout
     while True:
+        if wake:
+            wake.rearm()
         value = probe()
         if value:
             return value
-        if time.monotonic() > end:
+        left = end - time.monotonic()
+        if left <= 0:
             raise Failure(f"waited {timeout}s for {what}")
-        time.sleep(interval)
+        if wake:
+            wake.wait(left)
+        else:
+            time.sleep(min(interval, left))
+
+
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", c_int), ("y", c_int), ("width", c_int), ("height", c_int),
+                ("border_width", c_int), ("depth", c_int), ("visual", c_void_p),
+                ("root", c_ulong), ("class_", c_int), ("bit_gravity", c_int),
+                ("win_gravity", c_int), ("backing_store", c_int), ("backing_planes", c_ulong),
+                ("backing_pixel", c_ulong), ("save_under", c_int), ("colormap", c_ulong),
+                ("map_installed", c_int), ("map_state", c_int), ("all_event_masks", c_long),
+                ("your_event_mask", c_long), ("do_not_propagate_mask", c_long),
+                ("override_redirect", c_int), ("screen", c_void_p)]
+
+
+class _Image(ctypes.Structure):
+    _fields_ = [("width", c_int), ("height", c_int), ("xoffset", c_int), ("format", c_int),
+                ("data", c_void_p), ("byte_order", c_int), ("bitmap_unit", c_int),
+                ("bitmap_bit_order", c_int), ("bitmap_pad", c_int), ("depth", c_int),
+                ("bytes_per_line", c_int), ("bits_per_pixel", c_int), ("red_mask", c_ulong),
+                ("green_mask", c_ulong), ("blue_mask", c_ulong)]
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)
+
+
+def _xlib():
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = c_void_p
+    x.XOpenDisplay.argtypes = [c_char_p]
+    for name in ("XCloseDisplay", "XConnectionNumber", "XPending", "XDefaultScreen"):
+        getattr(x, name).argtypes = [c_void_p]
+    x.XDefaultRootWindow.restype = c_ulong
+    x.XDefaultRootWindow.argtypes = [c_void_p]
+    x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [c_void_p, c_int]
+    x.XSelectInput.argtypes = [c_void_p, c_ulong, c_long]
+    x.XSync.argtypes = [c_void_p, c_int]
+    x.XNextEvent.argtypes = [c_void_p, c_void_p]
+    x.XSetErrorHandler.restype = c_void_p
+    x.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+    x.XInternAtom.restype = c_ulong
+    x.XInternAtom.argtypes = [c_void_p, c_char_p, c_int]
+    x.XGetAtomName.restype = c_void_p
+    x.XGetAtomName.argtypes = [c_void_p, c_ulong]
+    x.XFree.argtypes = [c_void_p]
+    x.XGetWindowProperty.argtypes = [
+        c_void_p, c_ulong, c_ulong, c_long, c_long, c_int, c_ulong, POINTER(c_ulong),
+        POINTER(c_int), POINTER(c_ulong), POINTER(c_ulong), POINTER(c_void_p)]
+    x.XQueryTree.argtypes = [c_void_p, c_ulong, POINTER(c_ulong), POINTER(c_ulong),
+                             POINTER(c_void_p), POINTER(c_uint)]
+    x.XGetWindowAttributes.argtypes = [c_void_p, c_ulong, POINTER(_WindowAttributes)]
+    x.XTranslateCoordinates.argtypes = [c_void_p, c_ulong, c_ulong, c_int, c_int,
+                                        POINTER(c_int), POINTER(c_int), POINTER(c_ulong)]
+    x.XGetInputFocus.argtypes = [c_void_p, POINTER(c_ulong), POINTER(c_int)]
+    x.XGetImage.restype = POINTER(_Image)
+    x.XGetImage.argtypes = [c_void_p, c_ulong, c_int, c_int, c_uint, c_uint, c_ulong, c_int]
+    return x
+
+
+def _xdamage():
+    damage = ctypes.CDLL("libXdamage.so.1")
+    damage.XDamageQueryExtension.argtypes = [c_void_p, POINTER(c_int), POINTER(c_int)]
+    damage.XDamageCreate.restype = c_ulong
+    damage.XDamageCreate.argtypes = [c_void_p, c_ulong, c_int]
+    damage.XDamageSubtract.argtypes = [c_void_p, c_ulong, c_ulong, c_ulong]
+    return damage
+
+
+class XDisplay:
+    """A connection of our own to the X server: reads windows, their properties and the
+    screen, and wakes a wait when something it watches changes. It watches the root window's
+    children coming and going, the root's properties, drawing anywhere on the screen (the
+    Damage extension), and each window it was told to watch: its mapping, properties, focus."""
+
+    SUBSTRUCTURE, STRUCTURE, PROPERTY, FOCUS = 1 << 19, 1 << 17, 1 << 22, 1 << 21
+    VIEWABLE = 2  # map_state
+    DAMAGE_NON_EMPTY = 3
+
+    def __init__(self, display):
+        self.x = _xlib()
+        # A window read or watched may be destroyed at any time: its errors are no failure.
+        self._on_error = _ERROR_HANDLER(lambda _display, _event: 0)
+        self.x.XSetErrorHandler(self._on_error)
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise Failure(f"cannot open the X display {display}")
+        self.root = self.x.XDefaultRootWindow(self.dpy)
+        self.fd = self.x.XConnectionNumber(self.dpy)
+        self.event = ctypes.create_string_buffer(192)  # an XEvent
+        self.watched = set()
+        self.atoms = {}
+        self.processes = []  # pidfds: a process that ends wakes a wait too
+        self.x.XSelectInput(self.dpy, self.root, self.SUBSTRUCTURE | self.PROPERTY)
+        self.damage_lib, self.damage = _xdamage(), 0
+        base, error = c_int(), c_int()
+        if self.damage_lib.XDamageQueryExtension(self.dpy, byref(base), byref(error)):
+            self.damage = self.damage_lib.XDamageCreate(self.dpy, self.root,
+                                                        self.DAMAGE_NON_EMPTY)
+        self.x.XSync(self.dpy, 0)
+
+    def close(self):
+        for pidfd in self.processes:
+            os.close(pidfd)
+        self.processes = []
+        if self.dpy:
+            self.x.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    # --- waking
+    def watch(self, window):
+        """Changes to the window wake a wait from now on."""
+        if window not in self.watched:
+            self.watched.add(window)
+            self.x.XSelectInput(self.dpy, window, self.STRUCTURE | self.PROPERTY | self.FOCUS)
+
+    def rearm(self):
+        """Drawing from now on wakes a wait: the damage seen so far is forgotten. What is read
+        after this (a round trip) is read after the server forgot it."""
+        if self.damage:
+            self.damage_lib.XDamageSubtract(self.dpy, self.damage, 0, 0)
+
+    def watch_process(self, pid):
+        """The process ending wakes a wait from now on."""
+        self.processes.append(os.pidfd_open(pid))
+
+    def wait(self, timeout):
+        """Returns once events have come or a watched process has ended, or after timeout s."""
+        if not self.x.XPending(self.dpy):
+            ready = select.select([self.fd] + self.processes, [], [], max(0.0, timeout))[0]
+            for pidfd in set(ready) & set(self.processes):  # it wakes once
+                self.processes.remove(pidfd)
+                os.close(pidfd)
+        while self.x.XPending(self.dpy):
+            self.x.XNextEvent(self.dpy, self.event)
+
+    # --- reading
+    def atom(self, name):
+        if name not in self.atoms:
+            self.atoms[name] = self.x.XInternAtom(self.dpy, name.encode(), 0)
+        return self.atoms[name]
+
+    def property(self, window, name):
+        """(type name, format, raw bytes) of the property, None when it is not set."""
+        kind, fmt, count, after = c_ulong(), c_int(), c_ulong(), c_ulong()
+        data = c_void_p()
+        status = self.x.XGetWindowProperty(
+            self.dpy, window, self.atom(name), 0, 1 << 16, 0, 0, byref(kind), byref(fmt),
+            byref(count), byref(after), byref(data))
+        if status != 0 or not kind.value:
+            if data.value:
+                self.x.XFree(data)
+            return None
+        # Xlib hands 32-bit items as longs.
+        size = count.value * {8: 1, 16: ctypes.sizeof(ctypes.c_short),
+                              32: ctypes.sizeof(c_long)}[fmt.value]
+        raw = ctypes.string_at(data, size) if data.value else b""
+        if data.value:
+            self.x.XFree(data)
+        return self.atom_name(kind.value), fmt.value, raw
+
+    def atom_name(self, atom):
+        name = self.x.XGetAtomName(self.dpy, atom)
+        if not name:
+            return None
+        text = ctypes.string_at(name).decode()
+        self.x.XFree(name)
+        return text
+
+    def cardinals(self, window, name):
+        """A 32-bit property's items (CARDINAL, ATOM, WINDOW...), None when it is not set."""
+        found = self.property(window, name)
+        if not found or found[1] != 32:
+            return None
+        size = ctypes.sizeof(c_long)
+        return [int.from_bytes(found[2][i:i + size], sys.byteorder, signed=False) & 0xFFFFFFFF
+                for i in range(0, len(found[2]), size)]
+
+    def text(self, window, name):
+        found = self.property(window, name)
+        if not found or found[1] != 8:
+            return None
+        return found[2].decode("utf-8" if found[0] == "UTF8_STRING" else "latin-1",
+                               errors="replace")
+
+    def children(self, window):
+        root, parent, children, count = c_ulong(), c_ulong(), c_void_p(), c_uint()
+        if not self.x.XQueryTree(self.dpy, window, byref(root), byref(parent), byref(children),
+                                 byref(count)):
+            return None, []
+        found = list(ctypes.cast(children, POINTER(c_ulong))[:count.value]) if count.value else []
+        if children.value:
+            self.x.XFree(children)
+        return parent.value, found
+
+    def attributes(self, window):
+        attributes = _WindowAttributes()
+        if not self.x.XGetWindowAttributes(self.dpy, window, byref(attributes)):
+            return None
+        return attributes
+
+    def origin(self, window):
+        """Where the window's client area starts on the screen (inside its X border)."""
+        x, y, child = c_int(), c_int(), c_ulong()
+        if not self.x.XTranslateCoordinates(self.dpy, window, self.root, 0, 0, byref(x),
+                                            byref(y), byref(child)):
+            raise Failure(f"window {window} is gone")
+        return x.value, y.value
+
+    def input_focus(self):
+        focus, revert = c_ulong(), c_int()
+        self.x.XGetInputFocus(self.dpy, byref(focus), byref(revert))
+        return focus.value
+
+    def screen_size(self):
+        screen = self.x.XDefaultScreen(self.dpy)
+        return self.x.XDisplayWidth(self.dpy, screen), self.x.XDisplayHeight(self.dpy, screen)
+
+    def screen_rgb(self):
+        """(width, height, 8-bit RGB bytes) of the whole screen."""
+        width, height = self.screen_size()
+        image = self.x.XGetImage(self.dpy, self.root, 0, 0, width, height, 0xFFFFFFFF, 2)
+        if not image:
+            raise Failure("the X server gave no image of the screen")
+        try:
+            i = image.contents
+            if (i.bits_per_pixel, i.bytes_per_line, i.red_mask, i.blue_mask) != \
+                    (32, 4 * width, 0xFF0000, 0xFF) or i.byte_order != 0:
+                raise Failure(f"unexpected screen layout: {i.bits_per_pixel} bits a pixel, "
+                              f"byte order {i.byte_order}")
+            bgrx = ctypes.string_at(i.data, 4 * width * height)
+        finally:
+            self.x.XFree(image.contents.data)
+            self.x.XFree(image)
+        rgb = bytearray(3 * width * height)
+        rgb[0::3], rgb[1::3], rgb[2::3] = bgrx[2::4], bgrx[1::4], bgrx[0::4]
+        return width, height, bytes(rgb)
 
 
 def _die_with_parent():
@@ -149,15 +395,21 @@ class WindowManager:
                 preexec_fn=_die_with_parent,
             )
 
+        x = XDisplay(self.env["DISPLAY"])
+        x.watch_process(self.process.pid)
+
         def ready():
             if self.process.poll() is not None:
                 raise Failure(f"openbox ended with status {self.process.returncode}; its log:\n"
                               f"{self._log_tail()}")
-            check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                   capture_output=True, text=True, timeout=10)
-            return "window id" in check.stdout
+            return x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")
 
-        wait_for("openbox to manage the screen", ready, timeout)
+        try:
+            # openbox names itself on the root window, a change of the root's properties,
+            # or ends.
+            wait_for("openbox to manage the screen", ready, timeout, wake=x)
+        finally:
+            x.close()
         return self
 
     def _log_tail(self):
@@ -254,18 +506,20 @@ class Session:
         self.scale = scale
         self.app_log_path = app_log_path
         self.app = None
+        self.x = XDisplay(display)
 
     # --- the program
-    def start(self, binary, cwd):
+    def start(self, binary, cwd, env=None):
         with open(self.app_log_path, "ab") as log:
             self.app = subprocess.Popen(
                 [binary],
                 cwd=cwd,
-                env=self.env,
+                env=env or self.env,
                 stdout=log,
                 stderr=subprocess.STDOUT,
                 preexec_fn=_die_with_parent,
             )
+        self.x.watch_process(self.app.pid)
 
     def running(self):
         return self.app is not None and self.app.poll() is None
@@ -278,6 +532,7 @@ class Session:
 
     def stop(self):
         _stop(self.app)
+        self.x.close()
 
     def app_log_tail(self, lines=40):
         try:
@@ -285,6 +540,10 @@ class Session:
                 return "".join(log.readlines()[-lines:])
         except OSError:
             return ""
+
+    def wait(self, what, probe, timeout):
+        """wait_for, looking again at each change the X server reports."""
+        return wait_for(what, probe, timeout, wake=self.x)
 
     # --- X tools
     def run(self, *args, check=True, timeout=20):
@@ -298,109 +557,104 @@ class Session:
     def xdotool(self, *args, check=True):
         return self.run("xdotool", *args, check=check)
 
+    # --- the windows, read from the X server
+    def _windows_of_program(self, window):
+        """The program's windows at and below window, in the order of the window tree."""
+        found = []
+        instance = self.x.text(window, "WM_CLASS")
+        if instance is not None and instance.split("\0")[0] == "lindavo":
+            found.append(window)
+            self.x.watch(window)
+        for child in self.x.children(window)[1]:
+            found += self._windows_of_program(child)
+        return found
+
     def visible_windows(self):
-        found = self.xdotool("search", "--onlyvisible", "--classname", "^lindavo$", check=False)
-        return [int(w) for w in found.split()]
+        """The program's windows that the screen shows (mapped, and every parent mapped)."""
+        visible = []
+        for window in self._windows_of_program(self.x.root):
+            attributes = self.x.attributes(window)
+            if attributes and attributes.map_state == XDisplay.VIEWABLE:
+                visible.append(window)
+        return visible
 
     def name(self, window):
-        return self.xdotool("getwindowname", str(window), check=False).strip()
+        return next((n for n in self.captions(window) if n is not None), "")
 
     def geometry(self, window):
-        """(x, y, width, height) on the screen."""
-        values = {}
-        for line in self.xdotool("getwindowgeometry", "--shell", str(window)).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value)
-        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+        """(x, y, width, height) of the client area on the screen."""
+        return self.client(window)
 
     def is_dialog(self, window):
-        types = self.run("xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE", check=False)
-        return "_NET_WM_WINDOW_TYPE_DIALOG" in types
-
-    def prop(self, window, name):
-        """A property's value as xprop shows it after the "=", or None when it is not set."""
-        return self._value(self.run("xprop", "-id", str(window), name, check=False))
-
-    @staticmethod
-    def _value(line):
-        head, equals, value = line.strip().partition("=")
-        return value.strip() if equals and "(" in head else None
+        types = self.x.cardinals(window, "_NET_WM_WINDOW_TYPE") or []
+        return self.x.atom("_NET_WM_WINDOW_TYPE_DIALOG") in types
 
     def captions(self, window):
         """_NET_WM_NAME and WM_NAME as texts, None for one that is not set."""
-        return tuple(None if value is None else value.strip('"')
-                     for value in (self.prop(window, "_NET_WM_NAME"),
-                                   self.prop(window, "WM_NAME")))
+        return self.x.text(window, "_NET_WM_NAME"), self.x.text(window, "WM_NAME")
 
     def wm_state(self, window):
         """"Normal", "Iconic" or "Withdrawn" from WM_STATE, None when not set."""
-        found = re.search(r"window state: (\w+)", self.run("xprop", "-id", str(window),
-                                                            "WM_STATE", check=False))
-        return found.group(1) if found else None
+        state = self.x.cardinals(window, "WM_STATE")
+        return {0: "Withdrawn", 1: "Normal", 3: "Iconic"}.get(state[0]) if state else None
 
     def input_focus(self):
-        """The window that holds the X input focus (read only), None when no window does."""
-        found = self.xdotool("getwindowfocus", check=False).strip()
-        return int(found) if found.isdigit() else None
+        """The window that holds the X input focus (read only), or the program's window that
+        holds the one that does; None when no window does."""
+        focus = self.x.input_focus()
+        window = focus
+        while window > 1:  # 0 None, 1 PointerRoot
+            if self.x.text(window, "WM_CLASS") is not None:
+                return window
+            parent = self.x.children(window)[0]
+            window = parent if parent and parent != self.x.root else 0
+        return focus if focus > 1 else None
+
+    def _border(self, window):
+        attributes = self.x.attributes(window)
+        if not attributes:
+            raise Failure(f"window {window} is gone")
+        return attributes
 
     def frame(self, window):
         """(x, y, width, height) of the whole window on the screen: the client area with the
         X border around it, or with the window manager's frame (_NET_FRAME_EXTENTS)."""
-        info = self.run("xwininfo", "-id", str(window))
-
-        def field(name):
-            return int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
-
-        # xwininfo gives the corner outside the X border, and the size inside it.
-        x, y = field("Absolute upper-left X"), field("Absolute upper-left Y")
-        border = field("Border width")
-        width, height = field("Width") + 2 * border, field("Height") + 2 * border
-        extents = self.prop(window, "_NET_FRAME_EXTENTS")
-        left, right, top, bottom = (
-            [int(v) for v in extents.split(",")] if extents else [0, 0, 0, 0])
-        return x - left, y - top, width + left + right, height + top + bottom
+        x, y, width, height = self.client(window)
+        border = self._border(window).border_width
+        left, right, top, bottom = self.x.cardinals(window, "_NET_FRAME_EXTENTS") or [0] * 4
+        return (x - border - left, y - border - top, width + 2 * border + left + right,
+                height + 2 * border + top + bottom)
 
     def client(self, window):
         """(x, y, width, height) of the client area on the screen."""
-        info = self.run("xwininfo", "-id", str(window))
-
-        def field(name):
-            return int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
-
-        border = field("Border width")
-        return (field("Absolute upper-left X") + border, field("Absolute upper-left Y") + border,
-                field("Width"), field("Height"))
+        attributes = self._border(window)
+        x, y = self.x.origin(window)
+        return x, y, attributes.width, attributes.height
 
     def screen_size(self):
-        width, height = self.xdotool("getdisplaygeometry").split()
-        return int(width), int(height)
+        return self.x.screen_size()
 
     def describe_windows(self):
         lines = []
         for window in self.visible_windows():
             try:
                 place = self.geometry(window)
-            except (Failure, KeyError, ValueError):
+            except Failure:
                 place = "?"
             kind = "dialog" if self.is_dialog(window) else "other"
             lines.append(f"  window {window} {kind} name={self.name(window)!r} at {place}")
         return "\n".join(lines) or "  no visible window of lindavo"
 
     def screenshot(self):
-        ppm = subprocess.run(
-            [IMPORT, "-display", self.env["DISPLAY"], "-window", "root", "-depth", "8", "ppm:-"],
-            capture_output=True,
-            check=True,
-            timeout=30,
-        ).stdout
-        return Screenshot(ppm)
+        width, height, rgb = self.x.screen_rgb()
+        return Screenshot(b"P6\n%d %d\n255\n" % (width, height) + rgb)
 
     # --- input, as the devices give it: to whichever window holds the focus
     def key(self, *keys):
-        self.xdotool("key", "--delay", "40", *keys)
+        self.xdotool("key", *keys)
 
     def type(self, text):
-        self.xdotool("type", "--delay", "20", text)
+        self.xdotool("type", text)
 
     def click(self, window, x, y):
         """A click at (x, y) of the window's client area: the pointer moves there and clicks."""
@@ -408,52 +662,49 @@ class Session:
         self.xdotool("mousemove", str(left + x), str(top + y), "click", "1")
 
     # --- the windows of the program
-    def wait_main_window(self, timeout, steady=3.0):
-        """The main window, once the same window has stood for `steady` seconds: Qt replaces
-        the first native window when the web view sets up its OpenGL surface, later on a slow
-        (sanitized) build."""
-        seen = {"window": None, "since": 0.0}
+    def wait_main_window(self, timeout):
+        """The program's one window, once the screen shows it. The program keeps that native
+        window: a window replaced later fails the checks that follow on this one."""
 
         def probe():
             if not self.running():
                 raise Failure(f"the program ended with status {self.app.returncode}")
             windows = self.visible_windows()
-            window = windows[0] if len(windows) == 1 else None
-            if window != seen["window"]:
-                seen["window"], seen["since"] = window, time.monotonic()
-                return None
-            return window if window and time.monotonic() - seen["since"] >= steady else None
+            return windows[0] if len(windows) == 1 else None
 
-        return wait_for("the main window", probe, timeout)
+        return self.wait("the main window", probe, timeout)
 
-    def wait_dialog(self, what, known, timeout):
-        """The one visible dialog window of the program other than the windows in known."""
+    def wait_new_window(self, what, known, timeout, dialog=False):
+        """A visible window of the program other than the windows in known; with dialog, one
+        of type dialog."""
 
         def probe():
             for window in self.visible_windows():
-                if window not in known and self.is_dialog(window):
+                if window not in known and (not dialog or self.is_dialog(window)):
                     return window
             return None
 
-        return wait_for(what, probe, timeout)
+        return self.wait(what, probe, timeout)
+
+    def wait_dialog(self, what, known, timeout):
+        """The one visible dialog window of the program other than the windows in known."""
+        return self.wait_new_window(what, known, timeout, dialog=True)
 
     def wait_named(self, title, timeout):
         def probe():
-            found = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
-            return int(found.split()[0]) if found.split() else None
+            return next((w for w in self.visible_windows() if self.name(w) == title), None)
 
-        return wait_for(f"a window titled {title!r}", probe, timeout)
+        return self.wait(f"a window titled {title!r}", probe, timeout)
 
     def wait_gone(self, what, window, timeout):
-        wait_for(what, lambda: window not in self.visible_windows(), timeout)
+        self.wait(what, lambda: window not in self.visible_windows(), timeout)
 
     def menu(self, main, letter, timeout=15):
         """Alt+F, then the item's access letter once the menu is open. The keys go wherever
         the X input focus is: to the main window only if it holds it."""
         before = set(self.visible_windows())
         self.key("alt+f")
-        wait_for("the menu \"&Files\" after Alt+F", lambda: set(self.visible_windows()) - before,
-                 timeout)
+        self.wait_new_window("the menu \"&Files\" after Alt+F", before, timeout)
         self.key(letter)
 
     def main_view_rect(self, main):
@@ -461,11 +712,11 @@ class Session:
         the menu bar. The menu bar's height is what the window's nominal size, as it gave it to
         the window manager (WM_NORMAL_HINTS), holds beyond the nominal client area."""
         x, y, _, _ = self.geometry(main)
-        hints = self.run("xprop", "-id", str(main), "WM_NORMAL_HINTS")
-        nominal = re.search(r"specified size: (\d+) by (\d+)", hints)
-        if not nominal:
+        hints = self.x.cardinals(main, "WM_NORMAL_HINTS")
+        us_size, p_size = 1 << 1, 1 << 3
+        if not hints or len(hints) < 5 or not hints[0] & (us_size | p_size):
             raise Failure(f"the main window gives no size in WM_NORMAL_HINTS: {hints}")
-        menubar = int(nominal.group(2)) - round(8160 // TWIPS * self.scale)
+        menubar = hints[4] - round(8160 // TWIPS * self.scale)
         left, width, height = (round(v // TWIPS * self.scale) for v in (120, 11655, 8055))
         return x + left, y + menubar, width, height
 
