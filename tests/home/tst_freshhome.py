@@ -17,7 +17,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xharness  # noqa: E402
@@ -34,65 +33,39 @@ MENU_FILES = (20, 10)  # "&Files" on the menu bar
 TIMEOUT = 90
 
 
-def wait_for(what, probe):
-    return xharness.wait_for(what, probe, TIMEOUT)
-
-
-def stop(process):
-    if process and process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait(5)
-
-
 class X:
-    def __init__(self, display):
-        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display}
+    """The program's windows through xharness's Session: every wait looks again at each change
+    the X server reports. Clicks go where the pointer is moved to, keys where it stands."""
 
-    def run(self, *args):
-        done = subprocess.run(list(args), env=self.env, capture_output=True, timeout=30)
-        return done.stdout.decode(errors="replace")
+    def __init__(self, session):
+        self.s = session
+
+    def wait(self, what, probe):
+        return self.s.wait(what, probe, TIMEOUT)
 
     def windows(self):
-        found = self.run("xdotool", "search", "--onlyvisible", "--classname", "^lindavo$")
-        return [int(w) for w in found.split()]
-
-    def geometry(self, window):
-        values = dict(
-            line.split("=", 1)
-            for line in self.run("xdotool", "getwindowgeometry", "--shell", str(window)).split()
-        )
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        return self.s.visible_windows()
 
     def click(self, window, x, y):
-        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
+        self.s.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "1")
 
     def keys(self, *keys):
-        self.run("xdotool", "key", "--delay", "40", *keys)
+        self.s.key(*keys)
 
     def type(self, text):
-        self.run("xdotool", "type", "--delay", "20", text)
+        self.s.type(text)
 
-    def pixel(self, x, y):
-        shot = subprocess.run(
-            ["/usr/bin/import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8",
-             "rgb:-"],
-            env=self.env, capture_output=True, timeout=30).stdout
-        return tuple(shot[:3])
-
-    def new_window(self, known):
-        return wait_for("a new window", lambda: next(
-            (w for w in self.windows() if w not in known), None))
+    def new_dialog(self, known):
+        return self.s.wait_dialog("a new window", known, TIMEOUT)
 
     def gone(self, window):
-        wait_for(f"window {window} to close", lambda: window not in self.windows())
+        self.s.wait_gone(f"window {window} to close", window, TIMEOUT)
 
     def menu(self, main, letter):
+        """A click on "&Files"; the item's letter once the drop-down has opened under it."""
+        before = set(self.windows())
         self.click(main, *MENU_FILES)
-        time.sleep(0.5)  # the drop-down opens under the pointer's click
+        self.s.wait_new_window("the drop-down of \"&Files\"", before, TIMEOUT)
         self.keys(letter)
 
 
@@ -112,28 +85,24 @@ def everything_under(folder):
 
 
 def road(x, app, page):
-    main = wait_for("the main window", lambda: x.windows()[:1] if len(x.windows()) == 1
-                    else None)[0]
-    time.sleep(3)  # Qt replaces the first native window once the view is set up
-    main = wait_for("the main window", lambda: x.windows()[:1] if len(x.windows()) == 1
-                    else None)[0]
+    main = x.s.wait_main_window(TIMEOUT)
 
     print("== Files, A; the page's name typed; Enter", flush=True)
     x.menu(main, "a")
-    dialog = x.new_window({main})
+    dialog = x.new_dialog({main})
     x.click(dialog, *NAME_BOX)
     x.type(page)
     x.keys("Return")
     x.gone(dialog)
-    left, top, width, height = x.geometry(main)
+    left, top, width, height = x.s.geometry(main)
     menubar = height - 8160 // TWIPS if height > 8160 // TWIPS else 20
     point = (left + VIEW_INSIDE[0], top + menubar + VIEW_INSIDE[1])
-    wait_for("the page in the view",
-             lambda: all(abs(a - b) <= 3 for a, b in zip(x.pixel(*point), PAGE_COLOUR)))
+    x.wait("the page in the view",
+           lambda: xharness.colour_close(x.s.screenshot().pixel(*point), PAGE_COLOUR))
 
     print("== Files, I; the information window's Esci", flush=True)
     x.menu(main, "i")
-    info = x.new_window({main})
+    info = x.new_dialog({main})
     x.click(info, *COMMAND_ESCI)
     x.gone(info)
 
@@ -159,18 +128,17 @@ def main():
     with open(page, "w") as out:
         out.write("<html><body style='margin:0;background:#%02x%02x%02x'></body></html>"
                   % PAGE_COLOUR)
-    app = None
+    session = None
     log = os.path.join(work, "lindavo.log")
     try:
         display = os.environ.get("DISPLAY")
         if not display:
             raise Failure("no X server: run it through xharness.py")
         print(f"== X server {display}, home {home}", flush=True)
-        with open(log, "wb") as out:
-            app = subprocess.Popen([os.path.abspath(args.binary)], cwd=work,
-                                   env=fresh_environment(display, home, runtime),
-                                   stdout=out, stderr=subprocess.STDOUT)
-        road(X(display), app, page)
+        session = xharness.Session(display, log)
+        session.start(os.path.abspath(args.binary), work,
+                      env=fresh_environment(display, home, runtime))
+        road(X(session), session.app, page)
         left = everything_under(home)
         if left:
             raise Failure("written under the home:\n  " + "\n  ".join(left))
@@ -182,7 +150,8 @@ def main():
             print("--- output of lindavo:\n" + out.read()[-4000:], file=sys.stderr)
         return 1
     finally:
-        stop(app)
+        if session:
+            session.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -10,6 +10,7 @@ program, and every process of its web engine with it.
 
 import argparse
 import os
+import select
 import shutil
 import sys
 import tempfile
@@ -64,21 +65,29 @@ def cpu_ticks(pid):
         return 0
 
 
-def busy_process(pids):
-    """A process among pids that has spent most of the last second running."""
+def busy_process(pids, span=0.5):
+    """A process among pids that has spent most of the last `span` seconds running: the
+    measure is the time it ran in that span."""
     before = {pid: cpu_ticks(pid) for pid in pids}
     start = time.monotonic()
-    time.sleep(1)
+    time.sleep(span)
     ticks = os.sysconf("SC_CLK_TCK") * (time.monotonic() - start)
     return next((pid for pid in pids if cpu_ticks(pid) - before[pid] > 0.8 * ticks), None)
 
 
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
+def wait_all_ended(what, pids, timeout):
+    """Waits on each process's pidfd until it has ended (a zombie counts as ended)."""
+    end = time.monotonic() + timeout
+    for pid in pids:
+        try:
+            pidfd = os.pidfd_open(pid)
+        except ProcessLookupError:
+            continue
+        try:
+            if not select.select([pidfd], [], [], max(0.0, end - time.monotonic()))[0]:
+                raise Failure(f"waited {timeout}s for {what}: process {pid} still runs")
+        finally:
+            os.close(pidfd)
 
 
 def run(session, main, work):
@@ -105,7 +114,7 @@ def run(session, main, work):
         raise Failure(f"the program ended with status {status}")
 
     test.step("no process of the engine is left")
-    wait_for("the engine's processes to end", lambda: not any(map(alive, engine)), 15)
+    wait_all_ended("the engine's processes to end", engine, 15)
 
 
 def main():
