@@ -17,7 +17,6 @@ import argparse
 import ctypes
 from ctypes import POINTER, byref, c_char_p, c_int, c_long, c_uint, c_ulong, c_void_p
 import os
-import re
 import select
 import shutil
 import signal
@@ -26,7 +25,6 @@ import sys
 import tempfile
 import time
 
-IMPORT = "/usr/bin/import"  # ImageMagick's, by full path: another "import" may stand first
 CONVERT = "/usr/bin/convert"
 TWIPS = 15  # twips per pixel
 
