@@ -74,7 +74,11 @@ class EndToEnd:
 
         def mismatch():
             focus = self.s.input_focus()
-            return None if focus == window else f"the focus is on window {focus}"
+            if focus == window:
+                return None
+            active = self.s.x.cardinals(self.s.x.root, "_NET_ACTIVE_WINDOW")
+            return (f"the focus is on window {focus}; the window manager's active window: "
+                    f"{active[0] if active else None}")
 
         self.expect(f"{what} to hold the keyboard focus", mismatch)
 

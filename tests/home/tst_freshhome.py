@@ -58,6 +58,10 @@ class X:
     def new_dialog(self, known):
         return self.s.wait_dialog("a new window", known, TIMEOUT)
 
+    def focused(self, window, what):
+        """Waits until the window holds the X input focus: the keys typed next reach it."""
+        self.wait(f"{what} to hold the keyboard focus", lambda: self.s.input_focus() == window)
+
     def gone(self, window):
         self.s.wait_gone(f"window {window} to close", window, TIMEOUT)
 
@@ -90,6 +94,7 @@ def road(x, app, page):
     print("== Files, A; the page's name typed; Enter", flush=True)
     x.menu(main, "a")
     dialog = x.new_dialog({main})
+    x.focused(dialog, "the file dialog")
     x.click(dialog, *NAME_BOX)
     x.type(page)
     x.keys("Return")
