@@ -195,6 +195,10 @@ class EndToEnd:
         self.s.wait("the minimised warning box and the main window to come back", back,
                     STEP_TIMEOUT)
         self.expect_focus(box, "the warning box after it came back")
+        # The main window's showing again makes the program ask for the focus once more; a
+        # key that closes the box before it has asked leaves openbox focusing a window of its
+        # own (seen under the sanitized build). A user's next key comes later than that.
+        self.s.caught_up(box, STEP_TIMEOUT)
 
     def enter_and_esc_leave_open(self, info):
         """Enter and Esc, then the menu key: the agreement's context menu opens. The program

@@ -654,6 +654,19 @@ class Session:
     def type(self, text):
         self.xdotool("type", text)
 
+    def caught_up(self, window, timeout):
+        """Presses Shift, which changes nothing, and waits until the program has noted it as the
+        user's last input time on the window (_NET_WM_USER_TIME): by then it has handled every
+        event the X server gave it before, and sent what it does in answer to them."""
+        holder = self.x.cardinals(window, "_NET_WM_USER_TIME_WINDOW")
+        holder = holder[0] if holder else window
+        self.x.watch(holder)
+        before = self.x.cardinals(holder, "_NET_WM_USER_TIME")
+        self.key("shift")
+        self.wait("the program to note the Shift key",
+                  lambda: self.x.cardinals(holder, "_NET_WM_USER_TIME") not in (None, before),
+                  timeout)
+
     def click(self, window, x, y):
         """A click at (x, y) of the window's client area: the pointer moves there and clicks."""
         left, top, _, _ = self.client(window)
