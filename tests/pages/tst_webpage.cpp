@@ -17,16 +17,14 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebEngineHistory>
+#include <QWebEngineNavigationRequest>
 #include <QWebEngineProfile>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
 constexpr int LoadTimeout = 20000;
-// How long a test waits for something that must not happen.
-constexpr int QuietMs = 1500;
 
 const QStringList LaunchedSchemes = {"http", "https", "ssh", "mailto", "vscode", "foo", "file"};
 
@@ -62,20 +60,47 @@ signals:
 
 QVariant Evaluate(QWebEngineView &view, const QString &script)
 {
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view.page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
-        return QVariant();
-    return **result;
+    return Harness::RunScript(view.page(), script, LoadTimeout);
 }
 
+// A page's navigations are decided in the order it asks for them, and WebPage hands an address
+// to the desktop while it decides. So once the frame that barriera() adds has been let through,
+// every address the page asked for before it has been decided, and any launch recorded.
+const QString BarrierPage = QStringLiteral("barriera.htm");
+const QString BarrierScript =
+    QStringLiteral("<script>function barriera() { const f = document.createElement('iframe'); "
+                   "f.src = 'barriera.htm'; document.body.appendChild(f) }</script>");
+
+// Whether the view has let the barrier frame through since it was made.
+class Barrier : public QObject
+{
+public:
+    explicit Barrier(QWebEngineView &view)
+    {
+        connect(view.page(), &QWebEnginePage::navigationRequested, this,
+                [this](QWebEngineNavigationRequest &request) {
+                    if (!request.isMainFrame() && request.url().fileName() == BarrierPage)
+                        m_passed = true;
+                });
+    }
+    bool Wait()
+    {
+        return Harness::WaitFor([this] { return m_passed; }, LoadTimeout);
+    }
+
+private:
+    bool m_passed = false;
+};
+
+// The link fills the page. Once the click's own work is done (a click asks for its address as
+// it happens, after its mouseup), the page adds the barrier frame.
 QString Link(const QString &href, const QString &target = QString())
 {
     return QStringLiteral("<!DOCTYPE html><html><body><a id=link href=\"%1\" target=\"%2\" "
-                          "style=\"position:fixed;inset:0;display:block\">collegamento</a>"
-                          "<script>addEventListener('mouseup', () => document.title = "
-                          "'cliccato')</script></body></html>")
-        .arg(href, target);
+                          "style=\"position:fixed;inset:0;display:block\">collegamento</a>%3"
+                          "<script>addEventListener('mouseup', () => { document.title = "
+                          "'cliccato'; setTimeout(barriera, 0) })</script></body></html>")
+        .arg(href, target, BarrierScript);
 }
 
 // Every dialog window shown while it lives is recorded, and rejected so that no loop waits.
@@ -89,9 +114,6 @@ public:
 
     QStringList shown;
 
-signals:
-    void appeared();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -99,7 +121,6 @@ protected:
         if (dialog && event->type() == QEvent::Show) {
             shown << QString::fromLatin1(dialog->metaObject()->className());
             QTimer::singleShot(0, dialog, &QDialog::reject);
-            emit appeared();
         }
         return false;
     }
@@ -130,15 +151,18 @@ class TstWebPage : public QObject
 
     std::unique_ptr<Harness::Fixture> m_dir;
 
-    void Show(BrowserView &view, const QString &fileName)
+    // The view gets its page when it is first shown.
+    void ShowEmpty(BrowserView &view)
     {
         view.resize(777, 537);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.Navigate(fileName);
-        QVERIFY(loaded.wait(LoadTimeout));
-        QVERIFY(loaded.at(0).at(0).toBool());
+        QVERIFY(Harness::WaitExposed(&view));
+    }
+
+    void Show(BrowserView &view, const QString &fileName)
+    {
+        ShowEmpty(view);
+        QVERIFY(Harness::LoadSync(&view, fileName, LoadTimeout));
     }
 
     QString Page(const QString &name, const QString &html)
@@ -151,6 +175,7 @@ private slots:
     {
         m_dir = std::make_unique<Harness::Fixture>();
         Page(QStringLiteral("meta.htm"), QStringLiteral("<html><body>la meta</body></html>"));
+        Page(BarrierPage, QStringLiteral("<html><body>barriera</body></html>"));
     }
 
     // A link clicked with each button and key that asks for a page: local pages show in the
@@ -197,20 +222,19 @@ private slots:
         BrowserView view;
         const QString links = Page(QStringLiteral("link.htm"), Link(href, target));
         Show(view, links);
-        QSignalSpy title(&view, &QWebEngineView::titleChanged);
+        Barrier barrier(view);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
 
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers),
                           input->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), LoadTimeout);
         if (showsTarget) {
-            QTRY_COMPARE_WITH_TIMEOUT(view.url().fileName(), QStringLiteral("meta.htm"),
-                                      LoadTimeout);
+            QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+            QCOMPARE(view.url().fileName(), QStringLiteral("meta.htm"));
             QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
-        } else if (!launched.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), LoadTimeout);
+        } else {
+            QVERIFY(barrier.Wait());
         }
-        QVERIFY(!opened.wait(QuietMs));
         QCOMPARE(launches.urls, launched.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(launched)});
         if (!showsTarget) {
             QCOMPARE(view.url(), BrowserView::FileUrl(links));
@@ -226,11 +250,13 @@ private slots:
         BrowserView view;
         Show(view, Page(QStringLiteral("due.htm"),
                         FullPage("<a id=c href=\"http://example.org/uno\" onclick=\"setTimeout(() "
-                                 "=> location.href = 'http://example.org/due', 100)\">uno</a>")));
+                                 "=> { location.href = 'http://example.org/due'; barriera() }, "
+                                 "100)\">uno</a>" +
+                                 BarrierScript)));
+        Barrier barrier(view);
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), LoadTimeout);
-        QVERIFY(!opened.wait(QuietMs));
+        QVERIFY(barrier.Wait());
         QCOMPARE(launches.urls, QList<QUrl>{QUrl("http://example.org/uno")});
     }
 
@@ -254,32 +280,38 @@ private slots:
         QSignalSpy opened(&launches, &Launches::opened);
         BrowserView view;
         const QString page = Page(QStringLiteral("script.htm"),
-                                  QStringLiteral("<html><body>script<script>setTimeout(() => "
-                                                 "{ %1; document.title = 'fatto' }, 100)"
-                                                 "</script></body></html>")
-                                      .arg(script));
-        Show(view, page);
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("fatto"), LoadTimeout);
-        QVERIFY(!opened.wait(QuietMs));
+                                  QStringLiteral("<html><body>script%1<script>setTimeout(() => "
+                                                 "{ %2; barriera() }, 100)</script></body></html>")
+                                      .arg(BarrierScript, script));
+        ShowEmpty(view);
+        Barrier barrier(view);
+        QVERIFY(Harness::LoadSync(&view, page, LoadTimeout));
+        QVERIFY(barrier.Wait());
         QVERIFY(launches.urls.isEmpty());
         QCOMPARE(view.url(), BrowserView::FileUrl(page));
         QCOMPARE(Harness::PageText(&view), QStringLiteral("script"));
     }
 
-    // A page never brings up a file chooser or a save dialog, whatever it calls.
+    // A page never brings up a file chooser or a save dialog, whatever it calls. The title the
+    // page sets comes from the answer to its last call for a file, after any dialog for it.
     void noFileChooser_data()
     {
         QTest::addColumn<QString>("element");
-        QTest::addColumn<QString>("outcome"); // the title the page sets, once the call is over
-        const QString button =
-            QStringLiteral("<button id=c onclick=\"%1().then(() => document.title = 'scelto', e => "
-                           "document.title = e.name)\">scegli</button>");
+        QTest::addColumn<QString>("outcome");
+        const QString picker = QStringLiteral(
+            "%1().then(() => document.title = 'scelto', e => document.title = e.name)");
+        const QString button = QStringLiteral("<button id=c onclick=\"%1\">scegli</button>");
+        // The field's own chooser has no answer a page can see, so a picker asked after it is.
         QTest::newRow("input file")
-            << QStringLiteral("<input id=c type=file onclick=\"document.title = 'cliccato'\">")
-            << "cliccato";
-        QTest::newRow("showOpenFilePicker") << button.arg("showOpenFilePicker") << "AbortError";
-        QTest::newRow("showSaveFilePicker") << button.arg("showSaveFilePicker") << "AbortError";
-        QTest::newRow("showDirectoryPicker") << button.arg("showDirectoryPicker") << "AbortError";
+            << QStringLiteral("<input id=c type=file onclick=\"setTimeout(() => %1, 0)\">")
+                   .arg(picker.arg("showOpenFilePicker"))
+            << "AbortError";
+        QTest::newRow("showOpenFilePicker")
+            << button.arg(picker.arg("showOpenFilePicker")) << "AbortError";
+        QTest::newRow("showSaveFilePicker")
+            << button.arg(picker.arg("showSaveFilePicker")) << "AbortError";
+        QTest::newRow("showDirectoryPicker")
+            << button.arg(picker.arg("showDirectoryPicker")) << "AbortError";
     }
 
     void noFileChooser()
@@ -287,13 +319,23 @@ private slots:
         QFETCH(QString, element);
         QFETCH(QString, outcome);
         Dialogs dialogs;
-        QSignalSpy appeared(&dialogs, &Dialogs::appeared);
         BrowserView view;
         Show(view, Page(QStringLiteral("picker.htm"), FullPage(element)));
+        // The engine checks the click's activation again where the picker is asked for; that
+        // news can come after the picker's request, which it then refuses: the user clicks again.
         QWidget *input = view.focusProxy();
-        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), outcome, LoadTimeout);
-        QVERIFY(!appeared.wait(QuietMs));
+        const auto answered = [&] {
+            return view.title().endsWith(QLatin1String("Error")) || view.title() == "scelto";
+        };
+        for (int click = 0; click < 3; ++click) {
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+            QVERIFY2(Harness::WaitFor(answered, LoadTimeout), qPrintable(view.title()));
+            if (view.title() != QLatin1String("NotAllowedError"))
+                break;
+            Evaluate(view, "document.title = 'di nuovo'");
+            QVERIFY(Harness::WaitFor([&] { return !answered(); }, LoadTimeout));
+        }
+        QCOMPARE(view.title(), outcome);
         QCOMPARE(dialogs.shown, QStringList());
     }
 
@@ -550,27 +592,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(downloads).filePath(name)));
     }
 
-    // A page that offers itself as a download, again and again, gets no box.
+    // A page that offers itself as a download, again and again, gets no box. The profile tells
+    // this test of a download after WebPage has dealt with it, box and all.
     void pageDownloadsGetNoBox()
     {
         BrowserView view;
-        QStringList boxes;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->reject();
-            }
-        });
-        poll.start(10);
+        Harness::WarningCatcher boxes;
+        QSignalSpy downloads(view.page()->profile(), &QWebEngineProfile::downloadRequested);
         Show(view, Page(QStringLiteral("scarica.htm"),
                         QStringLiteral("<html><body>scarica<script>setInterval(() => { const a = "
                                        "document.createElement('a'); a.href = 'scarica.htm'; "
-                                       "a.download = 'x.htm'; a.click(); document.title = "
-                                       "'fatto' }, 100)</script></body></html>")));
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("fatto"), LoadTimeout);
-        QTest::qWait(QuietMs);
-        QCOMPARE(boxes, QStringList());
+                                       "a.download = 'x.htm'; a.click() }, 100)"
+                                       "</script></body></html>")));
+        QVERIFY(Harness::WaitForSignals(downloads, 3, LoadTimeout));
+        QCOMPARE(boxes.texts(), QStringList());
     }
 
     // The engine's own pages: what it shows for a file that is not there, or for a folder, both
