@@ -349,31 +349,30 @@ private slots:
         QStringList texts;
         // The user presses Enter on the boxes as they come, up to ten of them; any later box
         // is counted and closed, so that the test ends.
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || boxes.contains(box))
-                return;
-            boxes << box;
-            texts << box->windowTitle() + '|' + box->text() + '|' + box->buttons().first()->text();
-            if (boxes.size() <= 10)
-                QTest::keyClick(box, Qt::Key_Return);
-            else
-                box->reject();
-        });
-        poll.start(10);
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+            [&](QWidget *window) {
+                auto *box = static_cast<QMessageBox *>(window);
+                boxes << box;
+                texts << box->windowTitle() + '|' + box->text() + '|' +
+                             box->buttons().first()->text();
+                if (boxes.size() <= 10)
+                    QTest::keyClick(box, Qt::Key_Return);
+                else
+                    box->reject();
+            });
         window.NomeFile = Page(QStringLiteral("alerts.htm"),
                                QStringLiteral("<html><body>avvisi<script>for (let n = 1;; ++n) "
                                               "alert('avviso ' + n)</script></body></html>"));
         window.AvviaNavigazione();
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), WebPage::MaxDialogs, LoadTimeout);
+        QVERIFY(Harness::WaitFor([&] { return boxes.size() >= WebPage::MaxDialogs; }, LoadTimeout));
         bool infoShown = false;
         Harness::ModalStep info(QStringLiteral("FrmInfo"), [&](QDialog *dialog) {
             infoShown = true;
             dialog->reject();
         });
         QVERIFY(Harness::ChooseMenu(window, Qt::Key_I));
-        QTRY_VERIFY_WITH_TIMEOUT(infoShown, LoadTimeout);
+        QVERIFY(Harness::WaitFor([&] { return infoShown; }, LoadTimeout));
         QCOMPARE(boxes.size(), WebPage::MaxDialogs);
         QCOMPARE(texts.first(), QStringLiteral("Messaggio della pagina|avviso 1|OK"));
     }
@@ -405,23 +404,22 @@ private slots:
         QFETCH(QString, answer);
         BrowserView view;
         QStringList buttons;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !buttons.isEmpty())
-                return;
-            for (QPushButton *push : dialog->findChildren<QPushButton *>())
-                buttons << push->text().remove('&');
-            for (QPushButton *push : dialog->findChildren<QPushButton *>())
-                if (push->text().remove('&') == button)
-                    QTest::mouseClick(push, Qt::LeftButton);
-        });
-        poll.start(10);
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return window->isModal(); },
+            [&](QWidget *dialog) {
+                for (QPushButton *push : dialog->findChildren<QPushButton *>())
+                    buttons << push->text().remove('&');
+                for (QPushButton *push : dialog->findChildren<QPushButton *>())
+                    if (push->text().remove('&') == button)
+                        QTest::mouseClick(push, Qt::LeftButton);
+            });
         Show(view, Page(QStringLiteral("ask.htm"),
                         QStringLiteral("<html><body><script>setTimeout(() => document.title = "
                                        "'= ' + %1, 0)</script></body></html>")
                             .arg(call)));
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), "= " + answer, LoadTimeout);
+        QVERIFY2(Harness::WaitFor([&] { return view.title().startsWith("= "); }, LoadTimeout),
+                 qPrintable(view.title()));
+        QCOMPARE(view.title(), "= " + answer);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"Annulla", "OK"}));
     }
@@ -568,20 +566,11 @@ private slots:
         QFETCH(QString, type);
         BrowserView view;
         Show(view, m_dir->file("meta.htm"));
-        QStringList boxes;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            boxes << box->windowTitle() + '|' + box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        poll.start(10);
+        Harness::WarningCatcher boxes;
         const QString file = m_dir->write(name, content);
         view.Navigate(file);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, LoadTimeout);
-        QCOMPARE(boxes.first(),
+        QVERIFY(Harness::WaitFor([&] { return !boxes.boxes.isEmpty(); }, LoadTimeout));
+        QCOMPARE(boxes.boxes.first().title + '|' + boxes.boxes.first().text,
                  QStringLiteral("File non mostrato|Questo file non può essere mostrato:\n%1\n\nIl "
                                 "visualizzatore mostra pagine web, testi e immagini; questo file "
                                 "(tipo %2) non è tra questi.")
@@ -669,8 +658,8 @@ private:
     {
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, input->rect().center());
-        return QTest::qWaitFor([&] { return ShownMenu(view); }, LoadTimeout) ? ShownMenu(view)
-                                                                             : nullptr;
+        return Harness::WaitFor([&] { return ShownMenu(view); }, LoadTimeout) ? ShownMenu(view)
+                                                                              : nullptr;
     }
 
     static QMenu *ShownMenu(BrowserView &view)
@@ -704,7 +693,7 @@ private:
         const QString caption = action->text();
         const QChar key = caption.at(caption.indexOf('&') + 1).toUpper();
         QTest::keyClick(menu, Qt::Key(key.unicode()));
-        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY2(Harness::WaitFor([menu] { return !menu->isVisible(); }), text);
     }
 };
 
