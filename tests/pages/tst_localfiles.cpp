@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -132,6 +133,12 @@ const FakeOpener opener;
 QVariant Evaluate(BrowserView &view, const QString &script)
 {
     return Harness::RunScript(view.page(), script, LoadTimeout);
+}
+
+// The page's answer as text, asked again after each answer until it is `expected`.
+QString Answer(BrowserView &view, const QString &script, const QString &expected)
+{
+    return Harness::WaitForAnswer(view.page(), script, expected, LoadTimeout).toString();
 }
 
 bool CopyTree(const QString &from, const QString &to)
@@ -316,9 +323,11 @@ private slots:
     void webAddressGoesToTheBrowser()
     {
         QFile::remove(opener.record);
+        // The opener's record is moved into its folder whole: the folder's change wakes the wait.
+        QFileSystemWatcher folder({opener.folder});
         const QUrl address(QStringLiteral("https://example.invalid/a b?c=$(touch x)&d=;'\"#e"));
         QVERIFY(QDesktopServices::openUrl(address));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opener.record), LoadTimeout);
+        QVERIFY(Harness::WaitFor([] { return QFile::exists(opener.record); }, LoadTimeout));
         QFile record(opener.record);
         QVERIFY(record.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLocal8Bit(record.readAll()).split('\n');
@@ -361,7 +370,7 @@ private slots:
         QFETCH(QString, expected);
         BrowserView view;
         Show(view, Fixture("open/shown.htm"));
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, script).toString(), expected, LoadTimeout);
+        QCOMPARE(Answer(view, script, expected), expected);
     }
 
     void framesetFramesReadEachOther()
@@ -369,13 +378,10 @@ private slots:
         BrowserView view;
         Show(view, Fixture("open/frameset.htm"));
         const QString text = QStringLiteral("The framed page's own text.");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Evaluate(view, QStringLiteral("frames['framed'].document.body.innerText")).toString(),
-            text, LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Evaluate(view, QStringLiteral("frames['reader'].document.body.dataset.read"))
-                .toString(),
-            text, LoadTimeout);
+        QCOMPARE(Answer(view, QStringLiteral("frames['framed'].document.body.innerText"), text),
+                 text);
+        QCOMPARE(Answer(view, QStringLiteral("frames['reader'].document.body.dataset.read"), text),
+                 text);
     }
 };
 

@@ -63,6 +63,26 @@ QVariant Evaluate(QWebEngineView &view, const QString &script)
     return Harness::RunScript(view.page(), script, LoadTimeout);
 }
 
+// The page's answer as text, asked again after each answer until it is `expected`.
+QString Answer(QWebEngineView &view, const QString &script, const QString &expected)
+{
+    return Harness::WaitForAnswer(view.page(), script, expected, LoadTimeout).toString();
+}
+
+const QString BodyText = QStringLiteral("document.body ? document.body.innerText.trim() : ''");
+
+// Runs the event loop until `value` gives `expected`; what it gives then.
+template <typename T> T Becomes(const std::function<T()> &value, const T &expected)
+{
+    Harness::WaitFor([&] { return value() == expected; }, LoadTimeout);
+    return value();
+}
+
+QString Clipboard()
+{
+    return QApplication::clipboard()->text().trimmed();
+}
+
 // A page's navigations are decided in the order it asks for them, and WebPage hands an address
 // to the desktop while it decides. So once the frame that barriera() adds has been let through,
 // every address the page asked for before it has been decided, and any launch recorded.
@@ -344,7 +364,7 @@ private slots:
     {
         FrmPrincipale window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Harness::WaitExposed(&window));
         QList<QPointer<QMessageBox>> boxes;
         QStringList texts;
         // The user presses Enter on the boxes as they come, up to ten of them; any later box
@@ -435,38 +455,35 @@ private slots:
         Show(view, first);
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("seconda pagina"),
-                                  LoadTimeout);
+        QCOMPARE(Answer(view, BodyText, "seconda pagina"), QStringLiteral("seconda pagina"));
         QCOMPARE(Texts(OpenMenu(view)),
                  (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "&Seleziona tutto"}));
         QVERIFY(!Item(view, "&Avanti")->isEnabled());
 
         Choose(view, "&Indietro");
-        QTRY_COMPARE_WITH_TIMEOUT(view.url(), BrowserView::FileUrl(first), LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("prima"), LoadTimeout);
+        QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(first)),
+                 BrowserView::FileUrl(first));
+        QCOMPARE(Answer(view, BodyText, "prima"), QStringLiteral("prima"));
         OpenMenu(view);
         QVERIFY(!Item(view, "&Indietro")->isEnabled());
         Choose(view, "&Avanti");
-        QTRY_COMPARE_WITH_TIMEOUT(view.url(), BrowserView::FileUrl(second), LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("seconda pagina"),
-                                  LoadTimeout);
+        QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(second)),
+                 BrowserView::FileUrl(second));
+        QCOMPARE(Answer(view, BodyText, "seconda pagina"), QStringLiteral("seconda pagina"));
 
         QVERIFY(Evaluate(view, "document.body.dataset.segno = 'vecchio'").isValid());
         OpenMenu(view);
         Choose(view, "&Ricarica");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Evaluate(view, "document.body.dataset.segno || 'nuovo'").toString(), "nuovo",
-            LoadTimeout);
+        QCOMPARE(Answer(view, "document.body.dataset.segno || 'nuovo'", "nuovo"), "nuovo");
 
         OpenMenu(view);
         Choose(view, "&Seleziona tutto");
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, "getSelection().toString().trim()").toString(),
-                                  "seconda pagina", LoadTimeout);
+        QCOMPARE(Answer(view, "getSelection().toString().trim()", "seconda pagina"),
+                 "seconda pagina");
         QCOMPARE(Texts(OpenMenu(view)), (QStringList{"&Copia", "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
         Choose(view, "&Copia");
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text().trimmed(), "seconda pagina",
-                                  LoadTimeout);
+        QCOMPARE(Becomes<QString>(Clipboard, "seconda pagina"), "seconda pagina");
     }
 
     void contextMenuOfALink()
@@ -478,9 +495,8 @@ private slots:
                               "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
         Choose(view, "Copia indirizzo &link");
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(),
-                                  QUrl::fromLocalFile(m_dir->file("meta.htm")).toString(),
-                                  LoadTimeout);
+        const QString address = QUrl::fromLocalFile(m_dir->file("meta.htm")).toString();
+        QCOMPARE(Becomes<QString>(Clipboard, address), address);
     }
 
     void contextMenuOfAField()
@@ -494,23 +510,23 @@ private slots:
         const QString value = QStringLiteral("document.getElementById('c').value");
         QApplication::clipboard()->clear();
         Choose(view, "&Taglia");
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), "testo", LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "", LoadTimeout);
+        QCOMPARE(Becomes<QString>(Clipboard, "testo"), "testo");
+        QCOMPARE(Answer(view, value, ""), "");
         OpenMenu(view);
         Choose(view, "&Incolla");
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "testo", LoadTimeout);
+        QCOMPARE(Answer(view, value, "testo"), "testo");
         OpenMenu(view);
         QVERIFY(Item(view, "&Annulla")->isEnabled());
         Choose(view, "&Annulla");
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "", LoadTimeout);
+        QCOMPARE(Answer(view, value, ""), "");
         OpenMenu(view);
         Choose(view, "Ri&peti");
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "testo", LoadTimeout);
+        QCOMPARE(Answer(view, value, "testo"), "testo");
         OpenMenu(view);
         Choose(view, "&Seleziona tutto");
         OpenMenu(view);
         Choose(view, "&Copia");
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), "testo", LoadTimeout);
+        QCOMPARE(Becomes<QString>(Clipboard, "testo"), "testo");
     }
 
     // The engine's own texts and formats are Italian, and so are Qt's.
@@ -616,13 +632,14 @@ private slots:
         view.show();
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.load(QUrl::fromLocalFile(m_dir->file(name)));
-        QVERIFY(loaded.wait(LoadTimeout));
-        const auto italian = [&] {
-            const QString text = Harness::PageText(&view);
+        QVERIFY(Harness::WaitForSignals(loaded, 1, LoadTimeout));
+        const auto italian = [](const QVariant &answer) {
+            const QString text = answer.toString();
             return text.contains(QStringLiteral("Questa pagina è stata bloccata")) ||
                    text.contains(QStringLiteral("L'accesso al file è stato negato"));
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(italian(), qPrintable(Harness::PageText(&view)), LoadTimeout);
+        const QVariant text = Harness::WaitForAnswer(view.page(), BodyText, italian, LoadTimeout);
+        QVERIFY2(italian(text), qPrintable(text.toString()));
     }
 
     // A page that asks to stay when the user opens another one: the view leaves it.
