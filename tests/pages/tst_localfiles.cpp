@@ -313,6 +313,8 @@ private slots:
     {
         BrowserView view;
         Show(view, Fixture("closed/stuck.htm"));
+        // The page names itself just before its endless loop.
+        QVERIFY(Harness::WaitFor([&] { return view.title() == "stuck"; }, LoadTimeout));
         QVERIFY(Harness::LoadSync(&view, Fixture("open/framed.htm"), LoadTimeout));
         QCOMPARE(Evaluate(view, QStringLiteral("document.body.innerText")).toString().trimmed(),
                  QStringLiteral("The framed page's own text."));
