@@ -453,20 +453,26 @@ private slots:
         const QString first =
             Page(QStringLiteral("prima.htm"), FullPage("<a id=c href=\"seconda.htm\">prima</a>"));
         Show(view, first);
+        // Each step that loads a page waits for its load: a click made while the page loads
+        // may be lost with the page it was aimed at.
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
         QCOMPARE(Answer(view, BodyText, "seconda pagina"), QStringLiteral("seconda pagina"));
         QCOMPARE(Texts(OpenMenu(view)),
                  (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "&Seleziona tutto"}));
         QVERIFY(!Item(view, "&Avanti")->isEnabled());
 
         Choose(view, "&Indietro");
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
         QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(first)),
                  BrowserView::FileUrl(first));
         QCOMPARE(Answer(view, BodyText, "prima"), QStringLiteral("prima"));
         OpenMenu(view);
         QVERIFY(!Item(view, "&Indietro")->isEnabled());
         Choose(view, "&Avanti");
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
         QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(second)),
                  BrowserView::FileUrl(second));
         QCOMPARE(Answer(view, BodyText, "seconda pagina"), QStringLiteral("seconda pagina"));
@@ -474,6 +480,7 @@ private slots:
         QVERIFY(Evaluate(view, "document.body.dataset.segno = 'vecchio'").isValid());
         OpenMenu(view);
         Choose(view, "&Ricarica");
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
         QCOMPARE(Answer(view, "document.body.dataset.segno || 'nuovo'", "nuovo"), "nuovo");
 
         OpenMenu(view);
