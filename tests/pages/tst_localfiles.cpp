@@ -298,8 +298,8 @@ private slots:
         Show(view, Fixture("closed/stuck.htm"));
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.Navigate(Fixture("open/framed.htm"));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
-        QVERIFY(loaded.at(0).at(0).toBool());
+        // The load that the stuck renderer held may end as failed before the page shows.
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.contains(QVariantList{true}), LoadTimeout);
         QCOMPARE(Evaluate(view, QStringLiteral("document.body.innerText")).toString().trimmed(),
                  QStringLiteral("The framed page's own text."));
     }
