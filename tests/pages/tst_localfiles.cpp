@@ -315,7 +315,10 @@ private slots:
         Show(view, Fixture("closed/stuck.htm"));
         // The page names itself just before its endless loop.
         QVERIFY(Harness::WaitFor([&] { return view.title() == "stuck"; }, LoadTimeout));
-        QVERIFY(Harness::LoadSync(&view, Fixture("open/framed.htm"), LoadTimeout));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(Fixture("open/framed.htm"));
+        // The load that the stuck renderer held may end as failed before the page shows.
+        QVERIFY(Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, LoadTimeout));
         QCOMPARE(Evaluate(view, QStringLiteral("document.body.innerText")).toString().trimmed(),
                  QStringLiteral("The framed page's own text."));
     }
