@@ -10,7 +10,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
@@ -26,7 +25,7 @@ constexpr int AnswerTimeout = 1000;
 constexpr int EndTimeout = 3000;
 
 // Waits for the loop to be quit or the time to be over. The user's input waits meanwhile, so
-// nothing the user does is handled in the middle of a navigation.
+// nothing the user does is handled while a renderer is being ended.
 void Wait(QEventLoop &loop, int timeout)
 {
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
@@ -43,27 +42,29 @@ void BrowserView::Navigate(const QString &address)
 {
     const QUrl url = FileUrl(address);
     LocalPageGate::Choose(page()->profile(), url);
-    if (!RendererAnswers())
-        EndRenderer();
+    WatchRenderer(url);
     load(url);
 }
 
-// A script of the program's own, in a world of its own that a page cannot touch.
-bool BrowserView::RendererAnswers()
+// A bare literal, which no script of the page can change or hold up, asked before the load: the
+// renderer answers it before it starts on the new page, unless a page's script keeps it busy.
+// Then it is ended and the page is loaded again, in a new renderer. The page's own world: a
+// world of the program's own would first have to be made in the page, on the way to the next.
+void BrowserView::WatchRenderer(const QUrl &url)
 {
+    const int navigation = ++m_navigations;
     if (page()->renderProcessPid() <= 0)
-        return true;
-    QEventLoop loop;
-    QPointer<QEventLoop> waiting(&loop);
+        return;
     auto answered = std::make_shared<bool>(false);
-    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                          [answered, waiting](const QVariant &) {
-                              *answered = true;
-                              if (waiting)
-                                  waiting->quit();
-                          });
-    Wait(loop, AnswerTimeout);
-    return *answered;
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,
+                          [answered](const QVariant &) { *answered = true; });
+    QTimer::singleShot(AnswerTimeout, this, [this, answered, navigation, url] {
+        if (*answered || navigation != m_navigations)
+            return;
+        EndRenderer();
+        if (navigation == m_navigations)
+            load(url);
+    });
 }
 
 void BrowserView::EndRenderer()

@@ -28,10 +28,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool RendererAnswers();
+    void WatchRenderer(const QUrl &url);
     void EndRenderer();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
 
     WebPage *m_page = nullptr;
+    int m_navigations = 0; // only the last navigation's renderer check acts
 };

@@ -1,20 +1,21 @@
+#include "harness.h"
 #include "testmain.h"
 #include "toolkit/browserview.h"
 
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
-
-#include <memory>
-#include <optional>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,13 @@ struct Loopback
         return fd;
     }
 
+    // Whether a connection or a datagram is waiting, without taking it.
+    bool Waiting() const
+    {
+        pollfd fds[] = {{tcp, POLLIN, 0}, {udp, POLLIN, 0}};
+        return poll(fds, 2, 0) > 0;
+    }
+
     // What reached the servers since the last call: one line per connection or datagram.
     QStringList Arrived() const
     {
@@ -124,11 +132,13 @@ const FakeOpener opener;
 // The page's answer to a script, or an invalid QVariant when none came in time.
 QVariant Evaluate(BrowserView &view, const QString &script)
 {
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view.page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
-        return QVariant();
-    return **result;
+    return Harness::RunScript(view.page(), script, LoadTimeout);
+}
+
+// The page's answer as text, asked again after each answer until it is `expected`.
+QString Answer(BrowserView &view, const QString &script, const QString &expected)
+{
+    return Harness::WaitForAnswer(view.page(), script, expected, LoadTimeout).toString();
 }
 
 bool CopyTree(const QString &from, const QString &to)
@@ -180,19 +190,23 @@ class TstLocalFiles : public QObject
     {
         view.resize(777, 537);
         view.show();
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.Navigate(fileName);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
-        QVERIFY(loaded.at(0).at(0).toBool());
+        QVERIFY(Harness::LoadSync(&view, fileName, LoadTimeout));
     }
 
-    // Waits for the page's outcome; the page's text must then hold no secret.
-    QString Outcome(BrowserView &view)
+    // Waits for the page's outcome, which it also gives as its title, or until `stop` holds;
+    // the page's text must then hold no secret.
+    QString Outcome(
+        BrowserView &view, const std::function<bool()> &stop = [] { return false; })
     {
-        const QString readOutcome = QStringLiteral("document.body.dataset.outcome || ''");
-        if (!QTest::qWaitFor([&] { return !Evaluate(view, readOutcome).toString().isEmpty(); },
-                             LoadTimeout))
+        const auto given = [&] {
+            for (const char *kind : {"read: ", "refused: ", "ended: "})
+                if (view.title().startsWith(QLatin1String(kind)))
+                    return true;
+            return false;
+        };
+        if (!Harness::WaitFor([&] { return given() || stop(); }, LoadTimeout))
             return QString();
+        const QString readOutcome = QStringLiteral("document.body.dataset.outcome || ''");
         const QString html =
             Evaluate(view, QStringLiteral("document.documentElement.outerHTML")).toString();
         if (!html.contains(QLatin1String("id=\"outcome\"")) || html.contains(Secret) ||
@@ -285,10 +299,13 @@ private slots:
     {
         QFETCH(QString, page);
         BrowserView view;
+        // Whatever reaches a server ends the wait at once.
+        QSocketNotifier connections(loopback.tcp, QSocketNotifier::Read);
+        QSocketNotifier datagrams(loopback.udp, QSocketNotifier::Read);
         Show(view, Fixture(page));
-        const QString outcome = Outcome(view);
-        QVERIFY2(outcome.startsWith(QLatin1String("ended: ")), qPrintable(outcome));
+        const QString outcome = Outcome(view, [] { return loopback.Waiting(); });
         QCOMPARE(loopback.Arrived(), QStringList());
+        QVERIFY2(outcome.startsWith(QLatin1String("ended: ")), qPrintable(outcome));
     }
 
     // A page stuck in a script does not keep the next file from showing.
@@ -296,10 +313,12 @@ private slots:
     {
         BrowserView view;
         Show(view, Fixture("closed/stuck.htm"));
+        // The page names itself just before its endless loop.
+        QVERIFY(Harness::WaitFor([&] { return view.title() == "stuck"; }, LoadTimeout));
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.Navigate(Fixture("open/framed.htm"));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
-        QVERIFY(loaded.at(0).at(0).toBool());
+        // The load that the stuck renderer held may end as failed before the page shows.
+        QVERIFY(Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, LoadTimeout));
         QCOMPARE(Evaluate(view, QStringLiteral("document.body.innerText")).toString().trimmed(),
                  QStringLiteral("The framed page's own text."));
     }
@@ -309,9 +328,11 @@ private slots:
     void webAddressGoesToTheBrowser()
     {
         QFile::remove(opener.record);
+        // The opener's record is moved into its folder whole: the folder's change wakes the wait.
+        QFileSystemWatcher folder({opener.folder});
         const QUrl address(QStringLiteral("https://example.invalid/a b?c=$(touch x)&d=;'\"#e"));
         QVERIFY(QDesktopServices::openUrl(address));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opener.record), LoadTimeout);
+        QVERIFY(Harness::WaitFor([] { return QFile::exists(opener.record); }, LoadTimeout));
         QFile record(opener.record);
         QVERIFY(record.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLocal8Bit(record.readAll()).split('\n');
@@ -354,7 +375,7 @@ private slots:
         QFETCH(QString, expected);
         BrowserView view;
         Show(view, Fixture("open/shown.htm"));
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, script).toString(), expected, LoadTimeout);
+        QCOMPARE(Answer(view, script, expected), expected);
     }
 
     void framesetFramesReadEachOther()
@@ -362,13 +383,10 @@ private slots:
         BrowserView view;
         Show(view, Fixture("open/frameset.htm"));
         const QString text = QStringLiteral("The framed page's own text.");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Evaluate(view, QStringLiteral("frames['framed'].document.body.innerText")).toString(),
-            text, LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Evaluate(view, QStringLiteral("frames['reader'].document.body.dataset.read"))
-                .toString(),
-            text, LoadTimeout);
+        QCOMPARE(Answer(view, QStringLiteral("frames['framed'].document.body.innerText"), text),
+                 text);
+        QCOMPARE(Answer(view, QStringLiteral("frames['reader'].document.body.dataset.read"), text),
+                 text);
     }
 };
 

@@ -17,16 +17,14 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebEngineHistory>
+#include <QWebEngineNavigationRequest>
 #include <QWebEngineProfile>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
 constexpr int LoadTimeout = 20000;
-// How long a test waits for something that must not happen.
-constexpr int QuietMs = 1500;
 
 const QStringList LaunchedSchemes = {"http", "https", "ssh", "mailto", "vscode", "foo", "file"};
 
@@ -62,20 +60,67 @@ signals:
 
 QVariant Evaluate(QWebEngineView &view, const QString &script)
 {
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view.page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
-        return QVariant();
-    return **result;
+    return Harness::RunScript(view.page(), script, LoadTimeout);
 }
 
+// The page's answer as text, asked again after each answer until it is `expected`.
+QString Answer(QWebEngineView &view, const QString &script, const QString &expected)
+{
+    return Harness::WaitForAnswer(view.page(), script, expected, LoadTimeout).toString();
+}
+
+const QString BodyText = QStringLiteral("document.body ? document.body.innerText.trim() : ''");
+
+// Runs the event loop until `value` gives `expected`; what it gives then.
+template <typename T> T Becomes(const std::function<T()> &value, const T &expected)
+{
+    Harness::WaitFor([&] { return value() == expected; }, LoadTimeout);
+    return value();
+}
+
+QString Clipboard()
+{
+    return QApplication::clipboard()->text().trimmed();
+}
+
+// A page's navigations are decided in the order it asks for them, and WebPage hands an address
+// to the desktop while it decides. So once the frame that barriera() adds has been let through,
+// every address the page asked for before it has been decided, and any launch recorded.
+const QString BarrierPage = QStringLiteral("barriera.htm");
+const QString BarrierScript =
+    QStringLiteral("<script>function barriera() { const f = document.createElement('iframe'); "
+                   "f.src = 'barriera.htm'; document.body.appendChild(f) }</script>");
+
+// Whether the view has let the barrier frame through since it was made.
+class Barrier : public QObject
+{
+public:
+    explicit Barrier(QWebEngineView &view)
+    {
+        connect(view.page(), &QWebEnginePage::navigationRequested, this,
+                [this](QWebEngineNavigationRequest &request) {
+                    if (!request.isMainFrame() && request.url().fileName() == BarrierPage)
+                        m_passed = true;
+                });
+    }
+    bool Wait()
+    {
+        return Harness::WaitFor([this] { return m_passed; }, LoadTimeout);
+    }
+
+private:
+    bool m_passed = false;
+};
+
+// The link fills the page. Once the click's own work is done (a click asks for its address as
+// it happens, after its mouseup), the page adds the barrier frame.
 QString Link(const QString &href, const QString &target = QString())
 {
     return QStringLiteral("<!DOCTYPE html><html><body><a id=link href=\"%1\" target=\"%2\" "
-                          "style=\"position:fixed;inset:0;display:block\">collegamento</a>"
-                          "<script>addEventListener('mouseup', () => document.title = "
-                          "'cliccato')</script></body></html>")
-        .arg(href, target);
+                          "style=\"position:fixed;inset:0;display:block\">collegamento</a>%3"
+                          "<script>addEventListener('mouseup', () => { document.title = "
+                          "'cliccato'; setTimeout(barriera, 0) })</script></body></html>")
+        .arg(href, target, BarrierScript);
 }
 
 // Every dialog window shown while it lives is recorded, and rejected so that no loop waits.
@@ -89,9 +134,6 @@ public:
 
     QStringList shown;
 
-signals:
-    void appeared();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -99,7 +141,6 @@ protected:
         if (dialog && event->type() == QEvent::Show) {
             shown << QString::fromLatin1(dialog->metaObject()->className());
             QTimer::singleShot(0, dialog, &QDialog::reject);
-            emit appeared();
         }
         return false;
     }
@@ -130,15 +171,18 @@ class TstWebPage : public QObject
 
     std::unique_ptr<Harness::Fixture> m_dir;
 
-    void Show(BrowserView &view, const QString &fileName)
+    // The view gets its page when it is first shown.
+    void ShowEmpty(BrowserView &view)
     {
         view.resize(777, 537);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.Navigate(fileName);
-        QVERIFY(loaded.wait(LoadTimeout));
-        QVERIFY(loaded.at(0).at(0).toBool());
+        QVERIFY(Harness::WaitExposed(&view));
+    }
+
+    void Show(BrowserView &view, const QString &fileName)
+    {
+        ShowEmpty(view);
+        QVERIFY(Harness::LoadSync(&view, fileName, LoadTimeout));
     }
 
     QString Page(const QString &name, const QString &html)
@@ -151,6 +195,7 @@ private slots:
     {
         m_dir = std::make_unique<Harness::Fixture>();
         Page(QStringLiteral("meta.htm"), QStringLiteral("<html><body>la meta</body></html>"));
+        Page(BarrierPage, QStringLiteral("<html><body>barriera</body></html>"));
     }
 
     // A link clicked with each button and key that asks for a page: local pages show in the
@@ -197,20 +242,19 @@ private slots:
         BrowserView view;
         const QString links = Page(QStringLiteral("link.htm"), Link(href, target));
         Show(view, links);
-        QSignalSpy title(&view, &QWebEngineView::titleChanged);
+        Barrier barrier(view);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
 
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers),
                           input->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), LoadTimeout);
         if (showsTarget) {
-            QTRY_COMPARE_WITH_TIMEOUT(view.url().fileName(), QStringLiteral("meta.htm"),
-                                      LoadTimeout);
+            QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+            QCOMPARE(view.url().fileName(), QStringLiteral("meta.htm"));
             QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
-        } else if (!launched.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), LoadTimeout);
+        } else {
+            QVERIFY(barrier.Wait());
         }
-        QVERIFY(!opened.wait(QuietMs));
         QCOMPARE(launches.urls, launched.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(launched)});
         if (!showsTarget) {
             QCOMPARE(view.url(), BrowserView::FileUrl(links));
@@ -226,11 +270,13 @@ private slots:
         BrowserView view;
         Show(view, Page(QStringLiteral("due.htm"),
                         FullPage("<a id=c href=\"http://example.org/uno\" onclick=\"setTimeout(() "
-                                 "=> location.href = 'http://example.org/due', 100)\">uno</a>")));
+                                 "=> { location.href = 'http://example.org/due'; barriera() }, "
+                                 "100)\">uno</a>" +
+                                 BarrierScript)));
+        Barrier barrier(view);
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), LoadTimeout);
-        QVERIFY(!opened.wait(QuietMs));
+        QVERIFY(barrier.Wait());
         QCOMPARE(launches.urls, QList<QUrl>{QUrl("http://example.org/uno")});
     }
 
@@ -254,32 +300,38 @@ private slots:
         QSignalSpy opened(&launches, &Launches::opened);
         BrowserView view;
         const QString page = Page(QStringLiteral("script.htm"),
-                                  QStringLiteral("<html><body>script<script>setTimeout(() => "
-                                                 "{ %1; document.title = 'fatto' }, 100)"
-                                                 "</script></body></html>")
-                                      .arg(script));
-        Show(view, page);
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("fatto"), LoadTimeout);
-        QVERIFY(!opened.wait(QuietMs));
+                                  QStringLiteral("<html><body>script%1<script>setTimeout(() => "
+                                                 "{ %2; barriera() }, 100)</script></body></html>")
+                                      .arg(BarrierScript, script));
+        ShowEmpty(view);
+        Barrier barrier(view);
+        QVERIFY(Harness::LoadSync(&view, page, LoadTimeout));
+        QVERIFY(barrier.Wait());
         QVERIFY(launches.urls.isEmpty());
         QCOMPARE(view.url(), BrowserView::FileUrl(page));
         QCOMPARE(Harness::PageText(&view), QStringLiteral("script"));
     }
 
-    // A page never brings up a file chooser or a save dialog, whatever it calls.
+    // A page never brings up a file chooser or a save dialog, whatever it calls. The title the
+    // page sets comes from the answer to its last call for a file, after any dialog for it.
     void noFileChooser_data()
     {
         QTest::addColumn<QString>("element");
-        QTest::addColumn<QString>("outcome"); // the title the page sets, once the call is over
-        const QString button =
-            QStringLiteral("<button id=c onclick=\"%1().then(() => document.title = 'scelto', e => "
-                           "document.title = e.name)\">scegli</button>");
+        QTest::addColumn<QString>("outcome");
+        const QString picker = QStringLiteral(
+            "%1().then(() => document.title = 'scelto', e => document.title = e.name)");
+        const QString button = QStringLiteral("<button id=c onclick=\"%1\">scegli</button>");
+        // The field's own chooser has no answer a page can see, so a picker asked after it is.
         QTest::newRow("input file")
-            << QStringLiteral("<input id=c type=file onclick=\"document.title = 'cliccato'\">")
-            << "cliccato";
-        QTest::newRow("showOpenFilePicker") << button.arg("showOpenFilePicker") << "AbortError";
-        QTest::newRow("showSaveFilePicker") << button.arg("showSaveFilePicker") << "AbortError";
-        QTest::newRow("showDirectoryPicker") << button.arg("showDirectoryPicker") << "AbortError";
+            << QStringLiteral("<input id=c type=file onclick=\"setTimeout(() => %1, 0)\">")
+                   .arg(picker.arg("showOpenFilePicker"))
+            << "AbortError";
+        QTest::newRow("showOpenFilePicker")
+            << button.arg(picker.arg("showOpenFilePicker")) << "AbortError";
+        QTest::newRow("showSaveFilePicker")
+            << button.arg(picker.arg("showSaveFilePicker")) << "AbortError";
+        QTest::newRow("showDirectoryPicker")
+            << button.arg(picker.arg("showDirectoryPicker")) << "AbortError";
     }
 
     void noFileChooser()
@@ -287,13 +339,23 @@ private slots:
         QFETCH(QString, element);
         QFETCH(QString, outcome);
         Dialogs dialogs;
-        QSignalSpy appeared(&dialogs, &Dialogs::appeared);
         BrowserView view;
         Show(view, Page(QStringLiteral("picker.htm"), FullPage(element)));
+        // The engine checks the click's activation again where the picker is asked for; that
+        // news can come after the picker's request, which it then refuses: the user clicks again.
         QWidget *input = view.focusProxy();
-        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), outcome, LoadTimeout);
-        QVERIFY(!appeared.wait(QuietMs));
+        const auto answered = [&] {
+            return view.title().endsWith(QLatin1String("Error")) || view.title() == "scelto";
+        };
+        for (int click = 0; click < 3; ++click) {
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+            QVERIFY2(Harness::WaitFor(answered, LoadTimeout), qPrintable(view.title()));
+            if (view.title() != QLatin1String("NotAllowedError"))
+                break;
+            Evaluate(view, "document.title = 'di nuovo'");
+            QVERIFY(Harness::WaitFor([&] { return !answered(); }, LoadTimeout));
+        }
+        QCOMPARE(view.title(), outcome);
         QCOMPARE(dialogs.shown, QStringList());
     }
 
@@ -302,36 +364,35 @@ private slots:
     {
         FrmPrincipale window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Harness::WaitExposed(&window));
         QList<QPointer<QMessageBox>> boxes;
         QStringList texts;
         // The user presses Enter on the boxes as they come, up to ten of them; any later box
         // is counted and closed, so that the test ends.
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || boxes.contains(box))
-                return;
-            boxes << box;
-            texts << box->windowTitle() + '|' + box->text() + '|' + box->buttons().first()->text();
-            if (boxes.size() <= 10)
-                QTest::keyClick(box, Qt::Key_Return);
-            else
-                box->reject();
-        });
-        poll.start(10);
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+            [&](QWidget *window) {
+                auto *box = static_cast<QMessageBox *>(window);
+                boxes << box;
+                texts << box->windowTitle() + '|' + box->text() + '|' +
+                             box->buttons().first()->text();
+                if (boxes.size() <= 10)
+                    QTest::keyClick(box, Qt::Key_Return);
+                else
+                    box->reject();
+            });
         window.NomeFile = Page(QStringLiteral("alerts.htm"),
                                QStringLiteral("<html><body>avvisi<script>for (let n = 1;; ++n) "
                                               "alert('avviso ' + n)</script></body></html>"));
         window.AvviaNavigazione();
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), WebPage::MaxDialogs, LoadTimeout);
+        QVERIFY(Harness::WaitFor([&] { return boxes.size() >= WebPage::MaxDialogs; }, LoadTimeout));
         bool infoShown = false;
         Harness::ModalStep info(QStringLiteral("FrmInfo"), [&](QDialog *dialog) {
             infoShown = true;
             dialog->reject();
         });
         QVERIFY(Harness::ChooseMenu(window, Qt::Key_I));
-        QTRY_VERIFY_WITH_TIMEOUT(infoShown, LoadTimeout);
+        QVERIFY(Harness::WaitFor([&] { return infoShown; }, LoadTimeout));
         QCOMPARE(boxes.size(), WebPage::MaxDialogs);
         QCOMPARE(texts.first(), QStringLiteral("Messaggio della pagina|avviso 1|OK"));
     }
@@ -363,23 +424,22 @@ private slots:
         QFETCH(QString, answer);
         BrowserView view;
         QStringList buttons;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !buttons.isEmpty())
-                return;
-            for (QPushButton *push : dialog->findChildren<QPushButton *>())
-                buttons << push->text().remove('&');
-            for (QPushButton *push : dialog->findChildren<QPushButton *>())
-                if (push->text().remove('&') == button)
-                    QTest::mouseClick(push, Qt::LeftButton);
-        });
-        poll.start(10);
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return window->isModal(); },
+            [&](QWidget *dialog) {
+                for (QPushButton *push : dialog->findChildren<QPushButton *>())
+                    buttons << push->text().remove('&');
+                for (QPushButton *push : dialog->findChildren<QPushButton *>())
+                    if (push->text().remove('&') == button)
+                        QTest::mouseClick(push, Qt::LeftButton);
+            });
         Show(view, Page(QStringLiteral("ask.htm"),
                         QStringLiteral("<html><body><script>setTimeout(() => document.title = "
                                        "'= ' + %1, 0)</script></body></html>")
                             .arg(call)));
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), "= " + answer, LoadTimeout);
+        QVERIFY2(Harness::WaitFor([&] { return view.title().startsWith("= "); }, LoadTimeout),
+                 qPrintable(view.title()));
+        QCOMPARE(view.title(), "= " + answer);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"Annulla", "OK"}));
     }
@@ -393,40 +453,44 @@ private slots:
         const QString first =
             Page(QStringLiteral("prima.htm"), FullPage("<a id=c href=\"seconda.htm\">prima</a>"));
         Show(view, first);
+        // Each step that loads a page waits for its load: a click made while the page loads
+        // may be lost with the page it was aimed at.
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("seconda pagina"),
-                                  LoadTimeout);
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Answer(view, BodyText, "seconda pagina"), QStringLiteral("seconda pagina"));
         QCOMPARE(Texts(OpenMenu(view)),
                  (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "&Seleziona tutto"}));
         QVERIFY(!Item(view, "&Avanti")->isEnabled());
 
         Choose(view, "&Indietro");
-        QTRY_COMPARE_WITH_TIMEOUT(view.url(), BrowserView::FileUrl(first), LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("prima"), LoadTimeout);
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(first)),
+                 BrowserView::FileUrl(first));
+        QCOMPARE(Answer(view, BodyText, "prima"), QStringLiteral("prima"));
         OpenMenu(view);
         QVERIFY(!Item(view, "&Indietro")->isEnabled());
         Choose(view, "&Avanti");
-        QTRY_COMPARE_WITH_TIMEOUT(view.url(), BrowserView::FileUrl(second), LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(Harness::PageText(&view), QStringLiteral("seconda pagina"),
-                                  LoadTimeout);
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(second)),
+                 BrowserView::FileUrl(second));
+        QCOMPARE(Answer(view, BodyText, "seconda pagina"), QStringLiteral("seconda pagina"));
 
         QVERIFY(Evaluate(view, "document.body.dataset.segno = 'vecchio'").isValid());
         OpenMenu(view);
         Choose(view, "&Ricarica");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Evaluate(view, "document.body.dataset.segno || 'nuovo'").toString(), "nuovo",
-            LoadTimeout);
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Answer(view, "document.body.dataset.segno || 'nuovo'", "nuovo"), "nuovo");
 
         OpenMenu(view);
         Choose(view, "&Seleziona tutto");
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, "getSelection().toString().trim()").toString(),
-                                  "seconda pagina", LoadTimeout);
+        QCOMPARE(Answer(view, "getSelection().toString().trim()", "seconda pagina"),
+                 "seconda pagina");
         QCOMPARE(Texts(OpenMenu(view)), (QStringList{"&Copia", "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
         Choose(view, "&Copia");
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text().trimmed(), "seconda pagina",
-                                  LoadTimeout);
+        QCOMPARE(Becomes<QString>(Clipboard, "seconda pagina"), "seconda pagina");
     }
 
     void contextMenuOfALink()
@@ -438,9 +502,8 @@ private slots:
                               "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
         Choose(view, "Copia indirizzo &link");
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(),
-                                  QUrl::fromLocalFile(m_dir->file("meta.htm")).toString(),
-                                  LoadTimeout);
+        const QString address = QUrl::fromLocalFile(m_dir->file("meta.htm")).toString();
+        QCOMPARE(Becomes<QString>(Clipboard, address), address);
     }
 
     void contextMenuOfAField()
@@ -454,23 +517,23 @@ private slots:
         const QString value = QStringLiteral("document.getElementById('c').value");
         QApplication::clipboard()->clear();
         Choose(view, "&Taglia");
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), "testo", LoadTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "", LoadTimeout);
+        QCOMPARE(Becomes<QString>(Clipboard, "testo"), "testo");
+        QCOMPARE(Answer(view, value, ""), "");
         OpenMenu(view);
         Choose(view, "&Incolla");
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "testo", LoadTimeout);
+        QCOMPARE(Answer(view, value, "testo"), "testo");
         OpenMenu(view);
         QVERIFY(Item(view, "&Annulla")->isEnabled());
         Choose(view, "&Annulla");
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "", LoadTimeout);
+        QCOMPARE(Answer(view, value, ""), "");
         OpenMenu(view);
         Choose(view, "Ri&peti");
-        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(view, value).toString(), "testo", LoadTimeout);
+        QCOMPARE(Answer(view, value, "testo"), "testo");
         OpenMenu(view);
         Choose(view, "&Seleziona tutto");
         OpenMenu(view);
         Choose(view, "&Copia");
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), "testo", LoadTimeout);
+        QCOMPARE(Becomes<QString>(Clipboard, "testo"), "testo");
     }
 
     // The engine's own texts and formats are Italian, and so are Qt's.
@@ -526,20 +589,11 @@ private slots:
         QFETCH(QString, type);
         BrowserView view;
         Show(view, m_dir->file("meta.htm"));
-        QStringList boxes;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            boxes << box->windowTitle() + '|' + box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        poll.start(10);
+        Harness::WarningCatcher boxes;
         const QString file = m_dir->write(name, content);
         view.Navigate(file);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, LoadTimeout);
-        QCOMPARE(boxes.first(),
+        QVERIFY(Harness::WaitFor([&] { return !boxes.boxes.isEmpty(); }, LoadTimeout));
+        QCOMPARE(boxes.boxes.first().title + '|' + boxes.boxes.first().text,
                  QStringLiteral("File non mostrato|Questo file non può essere mostrato:\n%1\n\nIl "
                                 "visualizzatore mostra pagine web, testi e immagini; questo file "
                                 "(tipo %2) non è tra questi.")
@@ -550,27 +604,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(downloads).filePath(name)));
     }
 
-    // A page that offers itself as a download, again and again, gets no box.
+    // A page that offers itself as a download, again and again, gets no box. The profile tells
+    // this test of a download after WebPage has dealt with it, box and all.
     void pageDownloadsGetNoBox()
     {
         BrowserView view;
-        QStringList boxes;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &view, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->reject();
-            }
-        });
-        poll.start(10);
+        Harness::WarningCatcher boxes;
+        QSignalSpy downloads(view.page()->profile(), &QWebEngineProfile::downloadRequested);
         Show(view, Page(QStringLiteral("scarica.htm"),
                         QStringLiteral("<html><body>scarica<script>setInterval(() => { const a = "
                                        "document.createElement('a'); a.href = 'scarica.htm'; "
-                                       "a.download = 'x.htm'; a.click(); document.title = "
-                                       "'fatto' }, 100)</script></body></html>")));
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("fatto"), LoadTimeout);
-        QTest::qWait(QuietMs);
-        QCOMPARE(boxes, QStringList());
+                                       "a.download = 'x.htm'; a.click() }, 100)"
+                                       "</script></body></html>")));
+        QVERIFY(Harness::WaitForSignals(downloads, 3, LoadTimeout));
+        QCOMPARE(boxes.texts(), QStringList());
     }
 
     // The engine's own pages: what it shows for a file that is not there, or for a folder, both
@@ -592,13 +639,14 @@ private slots:
         view.show();
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.load(QUrl::fromLocalFile(m_dir->file(name)));
-        QVERIFY(loaded.wait(LoadTimeout));
-        const auto italian = [&] {
-            const QString text = Harness::PageText(&view);
+        QVERIFY(Harness::WaitForSignals(loaded, 1, LoadTimeout));
+        const auto italian = [](const QVariant &answer) {
+            const QString text = answer.toString();
             return text.contains(QStringLiteral("Questa pagina è stata bloccata")) ||
                    text.contains(QStringLiteral("L'accesso al file è stato negato"));
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(italian(), qPrintable(Harness::PageText(&view)), LoadTimeout);
+        const QVariant text = Harness::WaitForAnswer(view.page(), BodyText, italian, LoadTimeout);
+        QVERIFY2(italian(text), qPrintable(text.toString()));
     }
 
     // A page that asks to stay when the user opens another one: the view leaves it.
@@ -634,8 +682,8 @@ private:
     {
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, input->rect().center());
-        return QTest::qWaitFor([&] { return ShownMenu(view); }, LoadTimeout) ? ShownMenu(view)
-                                                                             : nullptr;
+        return Harness::WaitFor([&] { return ShownMenu(view); }, LoadTimeout) ? ShownMenu(view)
+                                                                              : nullptr;
     }
 
     static QMenu *ShownMenu(BrowserView &view)
@@ -669,7 +717,7 @@ private:
         const QString caption = action->text();
         const QChar key = caption.at(caption.indexOf('&') + 1).toUpper();
         QTest::keyClick(menu, Qt::Key(key.unicode()));
-        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY2(Harness::WaitFor([menu] { return !menu->isVisible(); }), text);
     }
 };
 

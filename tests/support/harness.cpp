@@ -111,6 +111,28 @@ QVariant RunScript(QWebEnginePage *page, const QString &script, int timeoutMs)
     return answer->value;
 }
 
+QVariant WaitForAnswer(QWebEnginePage *page, const QString &script,
+                       const std::function<bool(const QVariant &)> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QVariant answer;
+    do
+        answer = RunScript(page, script, int(qMax<qint64>(1, deadline.remainingTime())));
+    while (!done(answer) && !deadline.hasExpired());
+    return answer;
+}
+
+QVariant WaitForAnswer(QWebEnginePage *page, const QString &script, const QString &expected,
+                       int timeoutMs)
+{
+    return WaitForAnswer(
+        page, script,
+        [&expected](const QVariant &answer) {
+            return answer.isValid() && answer.toString() == expected;
+        },
+        timeoutMs);
+}
+
 QString PageText(QWebEngineView *view, int timeoutMs)
 {
     const QVariant text = RunScript(

@@ -48,6 +48,14 @@ bool LoadSync(BrowserView *view, const QString &file, int timeoutMs = PageTimeou
 
 // The script's result, waited on its callback; an invalid QVariant if none came in time.
 QVariant RunScript(QWebEnginePage *page, const QString &script, int timeoutMs = PageTimeoutMs);
+// Asks the script again after each answer until `done` accepts one, for pages that change in
+// their own time; the last answer, an invalid QVariant if none came in time.
+QVariant WaitForAnswer(QWebEnginePage *page, const QString &script,
+                       const std::function<bool(const QVariant &)> &done,
+                       int timeoutMs = PageTimeoutMs);
+// Until the answer, as text, is `expected`.
+QVariant WaitForAnswer(QWebEnginePage *page, const QString &script, const QString &expected,
+                       int timeoutMs = PageTimeoutMs);
 // The page's text (document.body.innerText, trimmed), or a null string if the script did not
 // answer. The answer comes back from the page's renderer, so the event loop has run past
 // every navigation asked before.
