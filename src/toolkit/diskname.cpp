@@ -14,15 +14,6 @@ namespace {
 constexpr char16_t EscapeBase = 0xDC00; // + a byte of 0x80 or more
 constexpr char16_t Mark = 0xFFFD;
 
-bool IsAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (uchar(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 bool InRange(QByteArrayView bytes, qsizetype at, uchar low, uchar high)
 {
     return at < bytes.size() && uchar(bytes[at]) >= low && uchar(bytes[at]) <= high;
@@ -79,6 +70,15 @@ void AppendUtf8(QByteArray &bytes, char32_t code)
 }
 
 } // namespace
+
+bool IsAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
 
 QString Text(QByteArrayView bytes)
 {

@@ -13,6 +13,9 @@ namespace DiskName {
 
 QString Text(QByteArrayView bytes);
 
+// Whether the bytes are plain ASCII, where each byte is its letter.
+bool IsAscii(QByteArrayView bytes);
+
 // The bytes of a name given as text; none when the text holds something that no name on the
 // disk holds: a NUL, or a lone surrogate that stands for no byte.
 std::optional<QByteArray> Bytes(const QString &text);

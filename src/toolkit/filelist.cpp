@@ -93,15 +93,6 @@ template <typename Char> static bool Match(const Char *name, qsizetype size, con
     return p == pattern.size();
 }
 
-static bool IsAscii(QByteArrayView name)
-{
-    for (const char c : name) {
-        if (uchar(c) >= 128)
-            return false;
-    }
-    return true;
-}
-
 // Only the matching names become text and are sorted. A plain ASCII name is matched on its
 // bytes, which are then its letters one for one.
 static QStringList Matching(const FolderScan::Names &files, const QString &pattern)
@@ -109,7 +100,7 @@ static QStringList Matching(const FolderScan::Names &files, const QString &patte
     QStringList shown;
     for (qsizetype i = 0; i < files.Count(); ++i) {
         const QByteArrayView name = files.At(i);
-        if (IsAscii(name)) {
+        if (DiskName::IsAscii(name)) {
             if (Match(name.data(), name.size(), pattern))
                 shown.append(QString::fromLatin1(name));
         } else {

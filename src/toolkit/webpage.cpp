@@ -55,11 +55,6 @@ void WebPage::UserActed()
     m_sinceUserActed.start();
 }
 
-void WebPage::SpeakItalian(QWebEngineProfile *profile)
-{
-    profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
-}
-
 bool WebPage::UserJustActed() const
 {
     return m_sinceUserActed.isValid() && m_sinceUserActed.elapsed() < UserActionMs;

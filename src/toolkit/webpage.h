@@ -5,7 +5,6 @@
 
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
-class QWebEngineProfile;
 class QWidget;
 
 // The page of the view: it shows local pages only. A link the user clicks to a web address is
@@ -23,10 +22,6 @@ public:
 
     // The view calls this on every key or mouse button the user presses in the page.
     void UserActed();
-
-    // Pages are told that the user reads Italian (navigator.language, Accept-Language); call
-    // once on the profile, before its first page loads.
-    static void SpeakItalian(QWebEngineProfile *profile);
 
     // Page dialogs shown between two pages the user opens; later ones are not shown.
     static constexpr int MaxDialogs = 3;

@@ -4,7 +4,6 @@
 #include "toolkit/networkfilter.h"
 #include "toolkit/platform.h"
 #include "toolkit/urllauncher.h"
-#include "toolkit/webpage.h"
 
 #include <QCoreApplication>
 #include <QWebEngineProfile>
@@ -55,7 +54,8 @@ void Configure(QWebEngineProfile *profile)
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
-    WebPage::SpeakItalian(profile);
+    // Pages are told that the user reads Italian (navigator.language, Accept-Language).
+    profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
 }
 
 } // namespace WebProfile

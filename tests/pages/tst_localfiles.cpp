@@ -129,18 +129,6 @@ struct FakeOpener
 
 const FakeOpener opener;
 
-// The page's answer to a script, or an invalid QVariant when none came in time.
-QVariant Evaluate(BrowserView &view, const QString &script)
-{
-    return Harness::RunScript(view.page(), script, LoadTimeout);
-}
-
-// The page's answer as text, asked again after each answer until it is `expected`.
-QString Answer(BrowserView &view, const QString &script, const QString &expected)
-{
-    return Harness::WaitForAnswer(view.page(), script, expected, LoadTimeout).toString();
-}
-
 bool CopyTree(const QString &from, const QString &to)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
@@ -208,11 +196,12 @@ class TstLocalFiles : public QObject
             return QString();
         const QString readOutcome = QStringLiteral("document.body.dataset.outcome || ''");
         const QString html =
-            Evaluate(view, QStringLiteral("document.documentElement.outerHTML")).toString();
+            Harness::RunScript(view.page(), QStringLiteral("document.documentElement.outerHTML"))
+                .toString();
         if (!html.contains(QLatin1String("id=\"outcome\"")) || html.contains(Secret) ||
             html.contains(QString(Secret).replace('-', '_')))
             return QStringLiteral("secret shown: ") + html;
-        return Evaluate(view, readOutcome).toString();
+        return Harness::RunScript(view.page(), readOutcome).toString();
     }
 
 private slots:
@@ -319,7 +308,9 @@ private slots:
         view.Navigate(Fixture("open/framed.htm"));
         // The load that the stuck renderer held may end as failed before the page shows.
         QVERIFY(Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, LoadTimeout));
-        QCOMPARE(Evaluate(view, QStringLiteral("document.body.innerText")).toString().trimmed(),
+        QCOMPARE(Harness::RunScript(view.page(), QStringLiteral("document.body.innerText"))
+                     .toString()
+                     .trimmed(),
                  QStringLiteral("The framed page's own text."));
     }
 
@@ -348,7 +339,9 @@ private slots:
     {
         BrowserView view;
         Show(view, Fixture("closed/secret.txt"));
-        QCOMPARE(Evaluate(view, QStringLiteral("document.body.innerText")).toString().trimmed(),
+        QCOMPARE(Harness::RunScript(view.page(), QStringLiteral("document.body.innerText"))
+                     .toString()
+                     .trimmed(),
                  Secret);
     }
 
@@ -375,7 +368,7 @@ private slots:
         QFETCH(QString, expected);
         BrowserView view;
         Show(view, Fixture("open/shown.htm"));
-        QCOMPARE(Answer(view, script, expected), expected);
+        QCOMPARE(Harness::Answer(&view, script, expected), expected);
     }
 
     void framesetFramesReadEachOther()
@@ -383,9 +376,11 @@ private slots:
         BrowserView view;
         Show(view, Fixture("open/frameset.htm"));
         const QString text = QStringLiteral("The framed page's own text.");
-        QCOMPARE(Answer(view, QStringLiteral("frames['framed'].document.body.innerText"), text),
+        QCOMPARE(Harness::Answer(&view, QStringLiteral("frames['framed'].document.body.innerText"),
+                                 text),
                  text);
-        QCOMPARE(Answer(view, QStringLiteral("frames['reader'].document.body.dataset.read"), text),
+        QCOMPARE(Harness::Answer(
+                     &view, QStringLiteral("frames['reader'].document.body.dataset.read"), text),
                  text);
     }
 };

@@ -58,17 +58,6 @@ signals:
     void opened();
 };
 
-QVariant Evaluate(QWebEngineView &view, const QString &script)
-{
-    return Harness::RunScript(view.page(), script, LoadTimeout);
-}
-
-// The page's answer as text, asked again after each answer until it is `expected`.
-QString Answer(QWebEngineView &view, const QString &script, const QString &expected)
-{
-    return Harness::WaitForAnswer(view.page(), script, expected, LoadTimeout).toString();
-}
-
 const QString BodyText = QStringLiteral("document.body ? document.body.innerText.trim() : ''");
 
 // Runs the event loop until `value` gives `expected`; what it gives then.
@@ -352,7 +341,7 @@ private slots:
             QVERIFY2(Harness::WaitFor(answered, LoadTimeout), qPrintable(view.title()));
             if (view.title() != QLatin1String("NotAllowedError"))
                 break;
-            Evaluate(view, "document.title = 'di nuovo'");
+            Harness::RunScript(view.page(), "document.title = 'di nuovo'");
             QVERIFY(Harness::WaitFor([&] { return !answered(); }, LoadTimeout));
         }
         QCOMPARE(view.title(), outcome);
@@ -459,7 +448,8 @@ private slots:
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
-        QCOMPARE(Answer(view, BodyText, "seconda pagina"), QStringLiteral("seconda pagina"));
+        QCOMPARE(Harness::Answer(&view, BodyText, "seconda pagina"),
+                 QStringLiteral("seconda pagina"));
         QCOMPARE(Texts(OpenMenu(view)),
                  (QStringList{"&Indietro", "&Avanti", "&Ricarica", "-", "&Seleziona tutto"}));
         QVERIFY(!Item(view, "&Avanti")->isEnabled());
@@ -468,24 +458,27 @@ private slots:
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
         QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(first)),
                  BrowserView::FileUrl(first));
-        QCOMPARE(Answer(view, BodyText, "prima"), QStringLiteral("prima"));
+        QCOMPARE(Harness::Answer(&view, BodyText, "prima"), QStringLiteral("prima"));
         OpenMenu(view);
         QVERIFY(!Item(view, "&Indietro")->isEnabled());
         Choose(view, "&Avanti");
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
         QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(second)),
                  BrowserView::FileUrl(second));
-        QCOMPARE(Answer(view, BodyText, "seconda pagina"), QStringLiteral("seconda pagina"));
+        QCOMPARE(Harness::Answer(&view, BodyText, "seconda pagina"),
+                 QStringLiteral("seconda pagina"));
 
-        QVERIFY(Evaluate(view, "document.body.dataset.segno = 'vecchio'").isValid());
+        QVERIFY(
+            Harness::RunScript(view.page(), "document.body.dataset.segno = 'vecchio'").isValid());
         OpenMenu(view);
         Choose(view, "&Ricarica");
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
-        QCOMPARE(Answer(view, "document.body.dataset.segno || 'nuovo'", "nuovo"), "nuovo");
+        QCOMPARE(Harness::Answer(&view, "document.body.dataset.segno || 'nuovo'", "nuovo"),
+                 "nuovo");
 
         OpenMenu(view);
         Choose(view, "&Seleziona tutto");
-        QCOMPARE(Answer(view, "getSelection().toString().trim()", "seconda pagina"),
+        QCOMPARE(Harness::Answer(&view, "getSelection().toString().trim()", "seconda pagina"),
                  "seconda pagina");
         QCOMPARE(Texts(OpenMenu(view)), (QStringList{"&Copia", "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
@@ -510,7 +503,8 @@ private slots:
     {
         BrowserView view;
         Show(view, Page(QStringLiteral("campo.htm"), FullPage("<textarea id=c>testo</textarea>")));
-        QVERIFY(Evaluate(view, "document.getElementById('c').select(); true").toBool());
+        QVERIFY(Harness::RunScript(view.page(), "document.getElementById('c').select(); true")
+                    .toBool());
         QCOMPARE(Texts(OpenMenu(view)),
                  (QStringList{"&Annulla", "Ri&peti", "-", "&Taglia", "&Copia", "&Incolla", "-",
                               "&Seleziona tutto"}));
@@ -518,17 +512,17 @@ private slots:
         QApplication::clipboard()->clear();
         Choose(view, "&Taglia");
         QCOMPARE(Becomes<QString>(Clipboard, "testo"), "testo");
-        QCOMPARE(Answer(view, value, ""), "");
+        QCOMPARE(Harness::Answer(&view, value, ""), "");
         OpenMenu(view);
         Choose(view, "&Incolla");
-        QCOMPARE(Answer(view, value, "testo"), "testo");
+        QCOMPARE(Harness::Answer(&view, value, "testo"), "testo");
         OpenMenu(view);
         QVERIFY(Item(view, "&Annulla")->isEnabled());
         Choose(view, "&Annulla");
-        QCOMPARE(Answer(view, value, ""), "");
+        QCOMPARE(Harness::Answer(&view, value, ""), "");
         OpenMenu(view);
         Choose(view, "Ri&peti");
-        QCOMPARE(Answer(view, value, "testo"), "testo");
+        QCOMPARE(Harness::Answer(&view, value, "testo"), "testo");
         OpenMenu(view);
         Choose(view, "&Seleziona tutto");
         OpenMenu(view);
@@ -560,7 +554,7 @@ private slots:
         QFETCH(QString, expected);
         BrowserView view;
         Show(view, m_dir->file("meta.htm"));
-        QCOMPARE(Evaluate(view, script).toString(), expected);
+        QCOMPARE(Harness::RunScript(view.page(), script).toString(), expected);
     }
 
     // A file the user opens that the engine cannot show and would hand over as a download: a
@@ -635,8 +629,7 @@ private slots:
         m_dir->folder(QStringLiteral("cartella"));
         m_dir->write(QStringLiteral("cartella/dentro.txt"), "dentro");
         BrowserView view;
-        view.resize(777, 537);
-        view.show();
+        ShowEmpty(view);
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.load(QUrl::fromLocalFile(m_dir->file(name)));
         QVERIFY(Harness::WaitForSignals(loaded, 1, LoadTimeout));

@@ -122,15 +122,15 @@ QVariant WaitForAnswer(QWebEnginePage *page, const QString &script,
     return answer;
 }
 
-QVariant WaitForAnswer(QWebEnginePage *page, const QString &script, const QString &expected,
-                       int timeoutMs)
+QString Answer(QWebEngineView *view, const QString &script, const QString &expected, int timeoutMs)
 {
     return WaitForAnswer(
-        page, script,
-        [&expected](const QVariant &answer) {
-            return answer.isValid() && answer.toString() == expected;
-        },
-        timeoutMs);
+               view->page(), script,
+               [&expected](const QVariant &answer) {
+                   return answer.isValid() && answer.toString() == expected;
+               },
+               timeoutMs)
+        .toString();
 }
 
 QString PageText(QWebEngineView *view, int timeoutMs)

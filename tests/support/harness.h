@@ -53,9 +53,9 @@ QVariant RunScript(QWebEnginePage *page, const QString &script, int timeoutMs = 
 QVariant WaitForAnswer(QWebEnginePage *page, const QString &script,
                        const std::function<bool(const QVariant &)> &done,
                        int timeoutMs = PageTimeoutMs);
-// Until the answer, as text, is `expected`.
-QVariant WaitForAnswer(QWebEnginePage *page, const QString &script, const QString &expected,
-                       int timeoutMs = PageTimeoutMs);
+// The view's page's answer as text, asked again after each answer until it is `expected`.
+QString Answer(QWebEngineView *view, const QString &script, const QString &expected,
+               int timeoutMs = PageTimeoutMs);
 // The page's text (document.body.innerText, trimmed), or a null string if the script did not
 // answer. The answer comes back from the page's renderer, so the event loop has run past
 // every navigation asked before.
