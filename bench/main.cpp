@@ -4,7 +4,7 @@
 #include "main/frmprincipale.h"
 #include "report.h"
 #include "toolkit/platform.h"
-#include "toolkit/webprofile.h"
+#include "web/webprofile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

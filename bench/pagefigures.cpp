@@ -3,7 +3,7 @@
 #include "fixtures.h"
 #include "main/frmprincipale.h"
 #include "report.h"
-#include "toolkit/browserview.h"
+#include "web/browserview.h"
 #include "wait.h"
 
 #include <QUrl>

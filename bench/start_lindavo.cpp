@@ -3,8 +3,8 @@
 // could ask for one. The moments go to standard output for lindavo_bench.
 #include "main/frmprincipale.h"
 #include "startreport.h"
-#include "toolkit/browserview.h"
-#include "toolkit/webprofile.h"
+#include "web/browserview.h"
+#include "web/webprofile.h"
 
 #include <QApplication>
 

@@ -5,9 +5,9 @@
 #include "filedialog/frmfiles.h"
 #include "info/frminfo.h"
 #include "main/modbas.h"
-#include "toolkit/browserview.h"
+#include "web/browserview.h"
 #include "toolkit/platform.h"
-#include "toolkit/webprofile.h"
+#include "web/webprofile.h"
 
 #include <QEvent>
 #include <QMenuBar>

@@ -1,6 +1,6 @@
 #include "common/lingua.h"
 #include "main/frmprincipale.h"
-#include "toolkit/webprofile.h"
+#include "web/webprofile.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -5,7 +5,7 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
-#include "toolkit/browserview.h"
+#include "web/browserview.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
-#include "toolkit/browserview.h"
+#include "web/browserview.h"
 #include "toolkit/filelist.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // before the main window, as in the program. Each test function runs in a fresh process (the
 // engine starts once per process). Run on an X server, it checks the window there too.
 #include "main/frmprincipale.h"
-#include "toolkit/browserview.h"
-#include "toolkit/webprofile.h"
+#include "web/browserview.h"
+#include "web/webprofile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
-#include "toolkit/browserview.h"
+#include "web/browserview.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "harness.h"
 #include "testmain.h"
-#include "toolkit/browserview.h"
+#include "web/browserview.h"
 
 #include <QDesktopServices>
 #include <QDirIterator>

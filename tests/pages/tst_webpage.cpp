@@ -1,8 +1,8 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
-#include "toolkit/browserview.h"
-#include "toolkit/webpage.h"
+#include "web/browserview.h"
+#include "web/webpage.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

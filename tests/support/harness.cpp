@@ -1,7 +1,7 @@
 #include "harness.h"
 
 #include "main/frmprincipale.h"
-#include "toolkit/browserview.h"
+#include "web/browserview.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"

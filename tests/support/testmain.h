@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/lingua.h"
-#include "toolkit/webprofile.h"
+#include "web/webprofile.h"
 
 #include <QApplication>
 #include <QTest>

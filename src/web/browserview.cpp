@@ -1,9 +1,9 @@
-#include "toolkit/browserview.h"
+#include "web/browserview.h"
 
 #include "toolkit/diskname.h"
-#include "toolkit/localpagegate.h"
+#include "web/localpagegate.h"
 #include "toolkit/platform.h"
-#include "toolkit/webpage.h"
+#include "web/webpage.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>

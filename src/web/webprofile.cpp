@@ -1,9 +1,9 @@
-#include "toolkit/webprofile.h"
+#include "web/webprofile.h"
 
-#include "toolkit/localpagegate.h"
-#include "toolkit/networkfilter.h"
+#include "web/localpagegate.h"
+#include "web/networkfilter.h"
 #include "toolkit/platform.h"
-#include "toolkit/urllauncher.h"
+#include "web/urllauncher.h"
 
 #include <QCoreApplication>
 #include <QWebEngineProfile>

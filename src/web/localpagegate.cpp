@@ -1,4 +1,4 @@
-#include "toolkit/localpagegate.h"
+#include "web/localpagegate.h"
 
 #include "toolkit/diskname.h"
 

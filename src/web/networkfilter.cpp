@@ -1,4 +1,4 @@
-#include "toolkit/networkfilter.h"
+#include "web/networkfilter.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "toolkit/urllauncher.h"
+#include "web/urllauncher.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "toolkit/webpage.h"
+#include "web/webpage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
