@@ -1,10 +1,14 @@
 #include "web/webpage.h"
 
+#include "web/urllauncher.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -16,11 +20,6 @@ namespace {
 // How long after the user's key or button a link counts as clicked by the user: the engine
 // tells a page's own navigations from a click only for new windows.
 constexpr qint64 UserActionMs = 2000;
-
-bool IsWebAddress(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
 
 // What a local page may show inside the view: local files, and the empty, inline and blob
 // documents of its frames.
@@ -34,6 +33,18 @@ bool IsLocalContent(const QUrl &url)
 QString DialogTitle()
 {
     return QStringLiteral("Messaggio della pagina");
+}
+
+// The address as the launcher hands it on, every character of it plainly visible: a label
+// breaks lines only between words, so a long address is cut into lines of its own.
+QString ShownAddress(const QUrl &url)
+{
+    constexpr int LineLength = 80;
+    const QString address = QString::fromLatin1(url.toEncoded());
+    QStringList lines;
+    for (int at = 0; at < address.size(); at += LineLength)
+        lines << address.mid(at, LineLength);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -62,7 +73,7 @@ bool WebPage::UserJustActed() const
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (IsWebAddress(url)) {
+    if (UrlLauncher::IsWebAddress(url)) {
         if (isMainFrame && type == NavigationTypeLinkClicked && UserJustActed())
             OpenInBrowser(url);
         return false;
@@ -77,11 +88,33 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     return true;
 }
 
-// One click opens one address, however many the page asks for.
+// One click asks about one address, however many the page asks for.
 void WebPage::OpenInBrowser(const QUrl &url)
 {
     m_sinceUserActed.invalidate();
-    QDesktopServices::openUrl(url);
+    if (m_asking)
+        return;
+    m_asking = true;
+    // Asked once the engine has its answer: a modal loop inside its navigation would run the
+    // page on meanwhile.
+    QTimer::singleShot(0, this, [this, url] { AskToOpenInBrowser(url); });
+}
+
+void WebPage::AskToOpenInBrowser(const QUrl &url)
+{
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Indirizzo esterno"),
+        QStringLiteral("Aprire questo indirizzo nel browser?\n%1").arg(ShownAddress(url)),
+        QMessageBox::Yes | QMessageBox::No, m_view);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sì"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    const std::optional<int> answer = ShowPageDialog(box);
+    m_asking = false;
+    if (answer == QMessageBox::Yes)
+        QDesktopServices::openUrl(url);
 }
 
 void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
@@ -89,7 +122,7 @@ void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
     if (!request.isUserInitiated())
         return;
     const QUrl url = request.requestedUrl();
-    if (IsWebAddress(url))
+    if (UrlLauncher::IsWebAddress(url))
         OpenInBrowser(url);
     else if (url.isLocalFile())
         load(url);
@@ -123,18 +156,20 @@ void WebPage::RefuseDownload(QWebEngineDownloadRequest *download)
     box.exec();
 }
 
-bool WebPage::MayShowDialog()
+// Every box a page brings up, its own or one that asks about its address, is shown here, and
+// only while the page's allowance lasts: its answer, or none when it was not shown.
+std::optional<int> WebPage::ShowPageDialog(QDialog &dialog)
 {
-    return ++m_dialogs <= MaxDialogs;
+    if (++m_dialogs > MaxDialogs)
+        return std::nullopt;
+    return dialog.exec();
 }
 
 void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
 {
-    if (!MayShowDialog())
-        return;
     QMessageBox box(QMessageBox::Information, DialogTitle(), msg, QMessageBox::Ok, m_view);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowPageDialog(box);
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
@@ -145,26 +180,22 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
                                            "Are you sure you want to leave this page? Changes "
                                            "that you made may not be saved."))
         return true;
-    if (!MayShowDialog())
-        return false;
     QMessageBox box(QMessageBox::Question, DialogTitle(), msg,
                     QMessageBox::Ok | QMessageBox::Cancel, m_view);
     box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Ok;
+    return ShowPageDialog(box) == QMessageBox::Ok;
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue,
                                QString *result)
 {
-    if (!MayShowDialog())
-        return false;
     QInputDialog dialog(m_view);
     dialog.setWindowTitle(DialogTitle());
     dialog.setLabelText(msg);
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultValue);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ShowPageDialog(dialog) != QDialog::Accepted)
         return false;
     *result = dialog.textValue();
     return true;
