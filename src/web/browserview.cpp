@@ -1,8 +1,8 @@
 #include "web/browserview.h"
 
 #include "toolkit/diskname.h"
-#include "web/localpagegate.h"
 #include "toolkit/platform.h"
+#include "web/localpagegate.h"
 #include "web/webpage.h"
 
 #include <QChildEvent>
@@ -41,6 +41,8 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent) {}
 void BrowserView::Navigate(const QString &address)
 {
     const QUrl url = FileUrl(address);
+    if (m_page)
+        m_page->UserOpens();
     LocalPageGate::Choose(page()->profile(), url);
     WatchRenderer(url);
     load(url);

@@ -1,7 +1,11 @@
 #include "web/webpage.h"
 
-#include <QCoreApplication>
+#include "common/modalbox.h"
+
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,6 +40,16 @@ QString DialogTitle()
     return QStringLiteral("Messaggio della pagina");
 }
 
+// Wide enough for a window manager to show the title whole beside its buttons: a title bar's
+// font is often bold and larger than the program's.
+int TitleWidth(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
 } // namespace
 
 WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
@@ -48,6 +62,11 @@ WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
         if (shown)
             m_opened.clear();
     });
+}
+
+void WebPage::UserOpens()
+{
+    m_dialogs = 0;
 }
 
 void WebPage::UserActed()
@@ -69,11 +88,8 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     }
     if (!IsLocalContent(url))
         return false;
-    // A page the user opens starts with no dialogs shown.
-    if (isMainFrame && type == NavigationTypeTyped) {
+    if (isMainFrame && type == NavigationTypeTyped)
         m_opened = url;
-        m_dialogs = 0;
-    }
     return true;
 }
 
@@ -120,7 +136,20 @@ void WebPage::RefuseDownload(QWebEngineDownloadRequest *download)
                         .arg(name, download->mimeType()),
                     QMessageBox::Ok, m_view);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowBox(box);
+}
+
+// Every box of a page or of the view: shown whole over the view, and the keyboard back in the
+// window once it closes.
+int WebPage::ShowBox(QDialog &box)
+{
+    const int width = TitleWidth(box.windowTitle());
+    // A message box sets its own fixed size from its layout's: a spacer widens that.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        box.setMinimumWidth(width);
+    return ModalBox::Exec(box, m_view);
 }
 
 bool WebPage::MayShowDialog()
@@ -134,7 +163,7 @@ void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
         return;
     QMessageBox box(QMessageBox::Information, DialogTitle(), msg, QMessageBox::Ok, m_view);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowBox(box);
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
@@ -150,7 +179,7 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
     QMessageBox box(QMessageBox::Question, DialogTitle(), msg,
                     QMessageBox::Ok | QMessageBox::Cancel, m_view);
     box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Ok;
+    return ShowBox(box) == QMessageBox::Ok;
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue,
@@ -164,8 +193,14 @@ bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultValue);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ShowBox(dialog) != QDialog::Accepted)
         return false;
     *result = dialog.textValue();
     return true;
+}
+
+// What a page writes to its console is the page's affair: none of it reaches the terminal.
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                       const QString &)
+{
 }

@@ -386,6 +386,57 @@ private slots:
         QCOMPARE(texts.first(), QStringLiteral("Messaggio della pagina|avviso 1|OK"));
     }
 
+    // A page opening itself again on every click, as a new window, gets no new boxes: only a
+    // file the user opens through the program starts the count again.
+    void clicksDoNotRenewTheBoxes()
+    {
+        int boxes = 0;
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+            [&](QWidget *window) {
+                ++boxes;
+                static_cast<QMessageBox *>(window)->accept();
+            });
+        const QString page =
+            Page(QStringLiteral("ancora.htm"),
+                 FullPage("<p id=c>ancora</p><script>for (let n = 0; n < 5; ++n) alert('ancora ' + "
+                          "n); addEventListener('click', () => window.open(location.href)); "
+                          "document.title = 'fatto ' + performance.now()</script>"));
+        BrowserView view;
+        Show(view, page);
+        QCOMPARE(boxes, WebPage::MaxDialogs);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        for (int click = 0; click < 2; ++click) {
+            QWidget *input = view.focusProxy();
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+            QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        }
+        QCOMPARE(boxes, WebPage::MaxDialogs);
+        QVERIFY(Harness::LoadSync(&view, page, LoadTimeout));
+        QCOMPARE(boxes, 2 * WebPage::MaxDialogs);
+    }
+
+    // What a page writes to its console, however much and whatever it holds, is not printed.
+    void consoleFloodPrintsNothing()
+    {
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text.contains(QLatin1String("rumore")))
+                    printed << text;
+            });
+        BrowserView view;
+        Show(view, Page(QStringLiteral("rumore.htm"),
+                        QStringLiteral("<html><body>rumore<script>for (let n = 0; n < 20000; ++n) "
+                                       "{ console.error('\\x1b]0;rumore\\x07\\x1b[2J' + n); "
+                                       "console.log('rumore', n); console.warn('rumore') }"
+                                       "</script></body></html>")));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("rumore"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(printed.size(), 0);
+    }
+
     // confirm and prompt ask in Italian and answer what the user chose.
     void dialogsAnswer_data()
     {
