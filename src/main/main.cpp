@@ -1,4 +1,4 @@
-#include "common/lingua.h"
+#include "common/language.h"
 #include "main/frmprincipale.h"
 #include "web/webprofile.h"
 
@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(GestoreAvvio);
     QApplication app(argc, argv);
     FineAvvio();
-    Lingua::Imposta();
+    Language::SetItalian();
     // An empty display name, not a missing one: Qt then writes a window's empty caption as it
     // is, where it would put the application's name, and leaves "Errore" without a suffix.
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
