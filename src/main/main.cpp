@@ -1,4 +1,4 @@
-#include "common/lingua.h"
+#include "common/language.h"
 #include "main/frmprincipale.h"
 #include "web/webprofile.h"
 
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(g_qtHandler);
     // The engine's notes on how it started are printed only when QT_LOGGING_RULES asks for them.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    Lingua::Imposta();
+    Language::SetItalian();
     // An empty display name, not a missing one: Qt then writes a window's empty caption as it
     // is, where it would put the application's name, and leaves "Errore" without a suffix.
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));

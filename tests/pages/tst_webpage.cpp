@@ -176,7 +176,7 @@ class TstWebPage : public QObject
 
     QString Page(const QString &name, const QString &html)
     {
-        return m_dir->write(name, html.toUtf8());
+        return m_dir->Write(name, html.toUtf8());
     }
 
 private slots:
@@ -546,7 +546,7 @@ private slots:
                               "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
         Choose(view, "Copia indirizzo &link");
-        const QString address = QUrl::fromLocalFile(m_dir->file("meta.htm")).toString();
+        const QString address = QUrl::fromLocalFile(m_dir->File("meta.htm")).toString();
         QCOMPARE(Becomes<QString>(Clipboard, address), address);
     }
 
@@ -604,7 +604,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, expected);
         BrowserView view;
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         QCOMPARE(Harness::RunScript(view.page(), script).toString(), expected);
     }
 
@@ -633,12 +633,12 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, type);
         BrowserView view;
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         Harness::WarningCatcher boxes;
-        const QString file = m_dir->write(name, content);
+        const QString file = m_dir->Write(name, content);
         view.Navigate(file);
-        QVERIFY(Harness::WaitFor([&] { return !boxes.boxes.isEmpty(); }, LoadTimeout));
-        QCOMPARE(boxes.boxes.first().title + '|' + boxes.boxes.first().text,
+        QVERIFY(Harness::WaitFor([&] { return !boxes.m_boxes.isEmpty(); }, LoadTimeout));
+        QCOMPARE(boxes.m_boxes.first().m_title + '|' + boxes.m_boxes.first().m_text,
                  QStringLiteral("File non mostrato|Questo file non può essere mostrato:\n%1\n\nIl "
                                 "visualizzatore mostra pagine web, testi e immagini; questo file "
                                 "(tipo %2) non è tra questi.")
@@ -662,7 +662,7 @@ private slots:
                                        "a.download = 'x.htm'; a.click() }, 100)"
                                        "</script></body></html>")));
         QVERIFY(Harness::WaitForSignals(downloads, 3, LoadTimeout));
-        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(boxes.Texts(), QStringList());
     }
 
     // The engine's own pages: what it shows for a file that is not there, or for a folder, both
@@ -677,12 +677,12 @@ private slots:
     void enginePagesAreItalian()
     {
         QFETCH(QString, name);
-        m_dir->folder(QStringLiteral("cartella"));
-        m_dir->write(QStringLiteral("cartella/dentro.txt"), "dentro");
+        m_dir->Folder(QStringLiteral("cartella"));
+        m_dir->Write(QStringLiteral("cartella/dentro.txt"), "dentro");
         BrowserView view;
         ShowEmpty(view);
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.load(QUrl::fromLocalFile(m_dir->file(name)));
+        view.load(QUrl::fromLocalFile(m_dir->File(name)));
         QVERIFY(Harness::WaitForSignals(loaded, 1, LoadTimeout));
         const auto italian = [](const QVariant &answer) {
             const QString text = answer.toString();
@@ -704,7 +704,7 @@ private slots:
         // The engine asks a page only once the user has acted on it.
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
         QCOMPARE(dialogs.shown, QStringList());
     }

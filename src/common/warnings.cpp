@@ -1,19 +1,19 @@
-#include "common/avvisi.h"
+#include "common/warnings.h"
 
 #include "common/modalbox.h"
 
 #include <QMessageBox>
 
-namespace Avvisi {
+namespace Warnings {
 
-void MostraAvviso(const QString &testo, QWidget *parent)
+void Show(const QString &text, QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Errore"), testo, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Errore"), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText); // the texts are shown as they are, never as markup
     ModalBox::Exec(box, parent);
 }
 
-QString TipoNonAccettato()
+QString TypeNotAccepted()
 {
     return QStringLiteral("Il Valore relativo al Tipo di ") +
            QStringLiteral("di file da aprire non corrisponde a ") +
@@ -22,24 +22,23 @@ QString TipoNonAccettato()
 }
 
 // The number keeps its first character for the sign: a blank unless it is negative.
-static QString NumeroConSegno(int numero)
+static QString SignedNumber(int number)
 {
-    return numero < 0 ? QString::number(numero) : QLatin1Char(' ') + QString::number(numero);
+    return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
 }
 
-QString ErroreElencoTipi(int numero, const QString &descrizione)
+QString TypeListError(int number, const QString &description)
 {
-    return QStringLiteral("Numero dell'Errore > ") + NumeroConSegno(numero) +
-           QStringLiteral("\r\n") + QStringLiteral("Descrizione dell'Errore > ") + descrizione +
-           QStringLiteral(". [2]");
+    return QStringLiteral("Numero dell'Errore > ") + SignedNumber(number) + QStringLiteral("\r\n") +
+           QStringLiteral("Descrizione dell'Errore > ") + description + QStringLiteral(". [2]");
 }
 
-QString UnitaErrata()
+QString WrongDrive()
 {
     return QStringLiteral("Unità errata ! [3]");
 }
 
-QString ComunicazioneFallita(const QString &com)
+QString CommunicationFailed(const QString &com)
 {
     return QStringLiteral("NON è stato possibile ") +
            QStringLiteral("aprire il File, in quanto la ") +
@@ -49,16 +48,16 @@ QString ComunicazioneFallita(const QString &com)
            QStringLiteral("Valore errato comunicato > ") + com + QStringLiteral(" <");
 }
 
-QString NienteInserito()
+QString NothingEntered()
 {
     return QStringLiteral("Non è stato inserito niente. ") +
            QStringLiteral("Digitare o Cliccare su di un file [5].");
 }
 
-QString FileNonTrovato()
+QString FileNotFound()
 {
     return QStringLiteral("Attenzione non è stato trovato il file ") +
            QStringLiteral("html/htm. [6]");
 }
 
-} // namespace Avvisi
+} // namespace Warnings
