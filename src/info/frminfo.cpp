@@ -1,7 +1,7 @@
 #include "info/frminfo.h"
 
-#include "common/caratteri.h"
-#include "common/finestre.h"
+#include "common/dialogframe.h"
+#include "common/fonts.h"
 #include "common/twips.h"
 
 #include <QApplication>
@@ -12,11 +12,11 @@
 #include <QPushButton>
 
 namespace {
-constexpr QSize AreaInfo = Twips::Size(7305, 3675);
-constexpr QRect PostoFrameInfo = Twips::Rect(120, 0, 7095, 3015);
-constexpr QRect PostoTxtAbout = Twips::Rect(120, 960, 6855, 1935);
-constexpr QRect PostoLblInfo = Twips::Rect(120, 240, 6855, 615);
-constexpr QRect PostoCommandEsci = Twips::Rect(6480, 3120, 615, 375);
+constexpr QSize InfoArea = Twips::Size(7305, 3675);
+constexpr QRect FrameInfoPlace = Twips::Rect(120, 0, 7095, 3015);
+constexpr QRect TxtAboutPlace = Twips::Rect(120, 960, 6855, 1935);
+constexpr QRect LblInfoPlace = Twips::Rect(120, 240, 6855, 615);
+constexpr QRect CommandEsciPlace = Twips::Rect(6480, 3120, 615, 375);
 
 const char NotaHardware[] =
     "Questo Programma è stato testato su un computer IBM compatibile, con microprocessore "
@@ -25,7 +25,7 @@ const char NotaHardware[] =
 
 // A child takes over every font attribute its parent sets and it does not: naming each one
 // keeps the frame's bold font away.
-QFont FontPredefinito()
+QFont DefaultFont()
 {
     const QFont predefinito = QApplication::font();
     QFont font(predefinito);
@@ -41,26 +41,26 @@ QFont FontPredefinito()
 FrmInfo::FrmInfo(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmInfo"));
-    setWindowFlags(BordoFissoSenzaTitolo);
+    setWindowFlags(ThinBorderNoTitle);
     setWindowTitle(QString());
-    setFixedSize(AreaInfo);
-    BordoECentro(this);
-    CreaFrameInfo();
-    CreaCommandEsci();
+    setFixedSize(InfoArea);
+    SetBorderAndCentre(this);
+    CreateFrameInfo();
+    CreateCommandEsci();
     Load();
 }
 
-void FrmInfo::CreaFrameInfo()
+void FrmInfo::CreateFrameInfo()
 {
     m_frameinfo = new QGroupBox(this);
     m_frameinfo->setObjectName(QStringLiteral("FrameInfo"));
-    m_frameinfo->setFont(FontGrassetto());
-    m_frameinfo->setGeometry(PostoFrameInfo);
+    m_frameinfo->setFont(BoldFont());
+    m_frameinfo->setGeometry(FrameInfoPlace);
 
     m_txtabout = new QPlainTextEdit(m_frameinfo);
     m_txtabout->setObjectName(QStringLiteral("TxtAbout"));
-    m_txtabout->setFont(FontPredefinito());
-    m_txtabout->setGeometry(PostoTxtAbout);
+    m_txtabout->setFont(DefaultFont());
+    m_txtabout->setGeometry(TxtAboutPlace);
     m_txtabout->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtabout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtabout->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -68,18 +68,18 @@ void FrmInfo::CreaFrameInfo()
 
     m_lblinfo = new QLabel(QString::fromUtf8(NotaHardware), m_frameinfo);
     m_lblinfo->setObjectName(QStringLiteral("LblInfo"));
-    m_lblinfo->setFont(FontGrassetto());
-    m_lblinfo->setGeometry(PostoLblInfo);
+    m_lblinfo->setFont(BoldFont());
+    m_lblinfo->setGeometry(LblInfoPlace);
     m_lblinfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblinfo->setWordWrap(true);
 }
 
 // Neither default nor cancel: Enter and Esc leave the window open.
-void FrmInfo::CreaCommandEsci()
+void FrmInfo::CreateCommandEsci()
 {
     m_commandesci = new QPushButton(QStringLiteral("&Esci"), this);
     m_commandesci->setObjectName(QStringLiteral("CommandEsci"));
-    m_commandesci->setGeometry(PostoCommandEsci);
+    m_commandesci->setGeometry(CommandEsciPlace);
     m_commandesci->setAutoDefault(false);
     connect(m_commandesci, &QPushButton::clicked, this, &FrmInfo::CommandEsci_Click);
 
@@ -96,7 +96,7 @@ void FrmInfo::Load()
 
 void FrmInfo::contratto()
 {
-    m_txtabout->setPlainText(TestoContratto());
+    m_txtabout->setPlainText(AgreementText());
 }
 
 void FrmInfo::CommandEsci_Click()
@@ -114,7 +114,7 @@ void FrmInfo::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-QStringList FrmInfo::PezziContratto()
+QStringList FrmInfo::AgreementPieces()
 {
     // clang-format off
     return {
@@ -145,9 +145,9 @@ QStringList FrmInfo::PezziContratto()
     // clang-format on
 }
 
-QString FrmInfo::TestoContratto()
+QString FrmInfo::AgreementText()
 {
-    const QStringList pezzi = PezziContratto();
+    const QStringList pezzi = AgreementPieces();
     const auto pezzo = [&pezzi](int numero) { return pezzi.at(numero - 1); };
     const QString aCapo = QStringLiteral("\r\n");
     // One line of the agreement per source line.

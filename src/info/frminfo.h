@@ -19,16 +19,16 @@ public:
     void contratto();
 
     // The agreement's 23 pieces, in order, without the line breaks.
-    static QStringList PezziContratto();
+    static QStringList AgreementPieces();
     // The agreement as contratto puts it into TxtAbout: the pieces joined with CR LF breaks.
-    static QString TestoContratto();
+    static QString AgreementText();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void CreaFrameInfo();
-    void CreaCommandEsci();
+    void CreateFrameInfo();
+    void CreateCommandEsci();
     void Load();
 
     void CommandEsci_Click();

@@ -42,6 +42,8 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent) {}
 void BrowserView::Navigate(const QString &address)
 {
     const QUrl url = FileUrl(address);
+    if (m_page)
+        m_page->UserOpens();
     LocalPageGate::Choose(page()->profile(), url);
     WatchRenderer(url);
     load(url);

@@ -1,9 +1,12 @@
 #include "web/webpage.h"
 
+#include "common/modalbox.h"
 #include "web/urllauncher.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,6 +38,16 @@ QString DialogTitle()
     return QStringLiteral("Messaggio della pagina");
 }
 
+// Wide enough for a window manager to show the title whole beside its buttons: a title bar's
+// font is often bold and larger than the program's.
+int TitleWidth(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
 // The address as the launcher hands it on, every character of it plainly visible: a label
 // breaks lines only between words, so a long address is cut into lines of its own.
 QString ShownAddress(const QUrl &url)
@@ -61,6 +74,11 @@ WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
     });
 }
 
+void WebPage::UserOpens()
+{
+    m_dialogs = 0;
+}
+
 void WebPage::UserActed()
 {
     m_sinceUserActed.start();
@@ -80,11 +98,8 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     }
     if (!IsLocalContent(url))
         return false;
-    // A page the user opens starts with no dialogs shown.
-    if (isMainFrame && type == NavigationTypeTyped) {
+    if (isMainFrame && type == NavigationTypeTyped)
         m_opened = url;
-        m_dialogs = 0;
-    }
     return true;
 }
 
@@ -97,11 +112,18 @@ void WebPage::OpenInBrowser(const QUrl &url)
     m_asking = true;
     // Asked once the engine has its answer: a modal loop inside its navigation would run the
     // page on meanwhile.
-    QTimer::singleShot(0, this, [this, url] { AskToOpenInBrowser(url); });
+    QTimer::singleShot(0, this, [this, url] {
+        AskToOpenInBrowser(url);
+        m_asking = false;
+    });
 }
 
+// The box counts with the page's own: a page that asks again and again cannot keep the user
+// from the menu.
 void WebPage::AskToOpenInBrowser(const QUrl &url)
 {
+    if (!MayShowDialog())
+        return;
     QMessageBox box(
         QMessageBox::Question, QStringLiteral("Indirizzo esterno"),
         QStringLiteral("Aprire questo indirizzo nel browser?\n%1").arg(ShownAddress(url)),
@@ -111,9 +133,7 @@ void WebPage::AskToOpenInBrowser(const QUrl &url)
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    const std::optional<int> answer = ShowPageDialog(box);
-    m_asking = false;
-    if (answer == QMessageBox::Yes)
+    if (ShowBox(box) == QMessageBox::Yes)
         QDesktopServices::openUrl(url);
 }
 
@@ -153,23 +173,34 @@ void WebPage::RefuseDownload(QWebEngineDownloadRequest *download)
                         .arg(name, download->mimeType()),
                     QMessageBox::Ok, m_view);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowBox(box);
 }
 
-// Every box a page brings up, its own or one that asks about its address, is shown here, and
-// only while the page's allowance lasts: its answer, or none when it was not shown.
-std::optional<int> WebPage::ShowPageDialog(QDialog &dialog)
+// Every box of a page or of the view: shown whole over the view, and the keyboard back in the
+// window once it closes.
+int WebPage::ShowBox(QDialog &box)
 {
-    if (++m_dialogs > MaxDialogs)
-        return std::nullopt;
-    return dialog.exec();
+    const int width = TitleWidth(box.windowTitle());
+    // A message box sets its own fixed size from its layout's: a spacer widens that.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        box.setMinimumWidth(width);
+    return ModalBox::Exec(box, m_view);
+}
+
+bool WebPage::MayShowDialog()
+{
+    return ++m_dialogs <= MaxDialogs;
 }
 
 void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
 {
+    if (!MayShowDialog())
+        return;
     QMessageBox box(QMessageBox::Information, DialogTitle(), msg, QMessageBox::Ok, m_view);
     box.setTextFormat(Qt::PlainText);
-    ShowPageDialog(box);
+    ShowBox(box);
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
@@ -180,23 +211,33 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
                                            "Are you sure you want to leave this page? Changes "
                                            "that you made may not be saved."))
         return true;
+    if (!MayShowDialog())
+        return false;
     QMessageBox box(QMessageBox::Question, DialogTitle(), msg,
                     QMessageBox::Ok | QMessageBox::Cancel, m_view);
     box.setTextFormat(Qt::PlainText);
-    return ShowPageDialog(box) == QMessageBox::Ok;
+    return ShowBox(box) == QMessageBox::Ok;
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue,
                                QString *result)
 {
+    if (!MayShowDialog())
+        return false;
     QInputDialog dialog(m_view);
     dialog.setWindowTitle(DialogTitle());
     dialog.setLabelText(msg);
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultValue);
-    if (ShowPageDialog(dialog) != QDialog::Accepted)
+    if (ShowBox(dialog) != QDialog::Accepted)
         return false;
     *result = dialog.textValue();
     return true;
+}
+
+// What a page writes to its console is the page's affair: none of it reaches the terminal.
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                       const QString &)
+{
 }

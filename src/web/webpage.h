@@ -3,8 +3,6 @@
 #include <QElapsedTimer>
 #include <QWebEnginePage>
 
-#include <optional>
-
 class QDialog;
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
@@ -26,9 +24,14 @@ public:
 
     // The view calls this on every key or mouse button the user presses in the page.
     void UserActed();
+    // The view calls this when the user opens a file: its page starts with no dialogs shown.
+    void UserOpens();
 
-    // Page dialogs shown between two pages the user opens; later ones are not shown.
+    // Page dialogs shown between two files the user opens; later ones are not shown.
     static constexpr int MaxDialogs = 3;
+
+    // Shows a box of the page or of the view modally over the view; exec()'s result.
+    int ShowBox(QDialog &box);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -38,6 +41,8 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
                           const QString &defaultValue, QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int lineNumber, const QString &sourceID) override;
 
 private:
     void RefuseDownload(QWebEngineDownloadRequest *download);
@@ -45,7 +50,7 @@ private:
     void OpenInBrowser(const QUrl &url);
     void AskToOpenInBrowser(const QUrl &url);
     bool UserJustActed() const;
-    std::optional<int> ShowPageDialog(QDialog &dialog);
+    bool MayShowDialog();
 
     QWidget *m_view;
     QElapsedTimer m_sinceUserActed;

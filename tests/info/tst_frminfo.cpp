@@ -101,7 +101,7 @@ private slots:
         };
         const QString atteso = righe.join(QStringLiteral("\r\n"));
         QCOMPARE(atteso.size(), 2318);
-        QCOMPARE(FrmInfo::TestoContratto(), atteso);
+        QCOMPARE(FrmInfo::AgreementText(), atteso);
 
         FrmInfo info;
         auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
@@ -120,7 +120,7 @@ private slots:
             QString::fromUtf8(licenza.readAll()).trimmed().split(QStringLiteral("\n\n"));
         for (QString &paragrafo : paragrafi)
             paragrafo.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QCOMPARE(paragrafi.join(QStringLiteral("\r\n")), FrmInfo::TestoContratto());
+        QCOMPARE(paragrafi.join(QStringLiteral("\r\n")), FrmInfo::AgreementText());
     }
 
     void contrattoRebuildsTheText()
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
 
         QVERIFY(richiestaFatta);
-        QVERIFY2(!passi.timedOut(), "the window closed only through the guard");
+        QVERIFY2(!passi.TimedOut(), "the window closed only through the guard");
         QCOMPARE(comDurante, QStringLiteral("info"));
         QCOMPARE(m_principale->Com, QStringLiteral("info"));
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -330,7 +330,7 @@ private slots:
             QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
         }
         const QString attesa =
-            FrmInfo::TestoContratto().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            FrmInfo::AgreementText().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QVERIFY(primaDopoModifica.testo.startsWith(QStringLiteral("testo aggiunto")));
         QVERIFY(primaDopoModifica.scorrimento > 0);
 

@@ -234,13 +234,13 @@ private slots:
         WarningCatcher avvisi;
         w.AvviaNavigazione();
 
-        QCOMPARE(avvisi.texts(), QStringList{QStringLiteral(
+        QCOMPARE(avvisi.Texts(), QStringList{QStringLiteral(
                                      "Attenzione non è stato trovato il file html/htm. [6]")});
-        const WarningCatcher::Box &avviso = avvisi.boxes.first();
-        QVERIFY(avviso.modal);
-        QCOMPARE(avviso.icon, QMessageBox::Warning);
-        QCOMPARE(avviso.title, QStringLiteral("Errore"));
-        QCOMPARE(avviso.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        const WarningCatcher::Box &avviso = avvisi.m_boxes.first();
+        QVERIFY(avviso.m_modal);
+        QCOMPARE(avviso.m_icon, QMessageBox::Warning);
+        QCOMPARE(avviso.m_title, QStringLiteral("Errore"));
+        QCOMPARE(avviso.m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(w.NomeFile.isEmpty());
         QVERIFY(w.Com.isEmpty());
@@ -269,14 +269,14 @@ private slots:
         QVERIFY(WaitForLoad(caricate));
         QCOMPARE(w.WB1()->url(), QUrl::fromLocalFile(pagina));
         QCOMPARE(PageText(w.WB1()), QStringLiteral("Prima pagina"));
-        QCOMPARE(avvisi.texts(), QStringList());
+        QCOMPARE(avvisi.Texts(), QStringList());
 
         for (const QString &nome : {cartella.filePath(QStringLiteral("vuoto.htm")), cartella.path(),
                                     cartella.filePath(QStringLiteral("manca.htm"))}) {
             w.NomeFile = nome;
-            avvisi.clear();
+            avvisi.Clear();
             w.AvviaNavigazione();
-            QCOMPARE(avvisi.texts(), QStringList{QStringLiteral(
+            QCOMPARE(avvisi.Texts(), QStringList{QStringLiteral(
                                          "Attenzione non è stato trovato il file html/htm. [6]")});
             QCOMPARE(w.NomeFile, nome);
         }

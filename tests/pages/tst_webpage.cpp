@@ -211,7 +211,7 @@ class TstWebPage : public QObject
 
     QString Page(const QString &name, const QString &html)
     {
-        return m_dir->write(name, html.toUtf8());
+        return m_dir->Write(name, html.toUtf8());
     }
 
 private slots:
@@ -487,6 +487,57 @@ private slots:
         QCOMPARE(texts.first(), QStringLiteral("Messaggio della pagina|avviso 1|OK"));
     }
 
+    // A page opening itself again on every click, as a new window, gets no new boxes: only a
+    // file the user opens through the program starts the count again.
+    void clicksDoNotRenewTheBoxes()
+    {
+        int boxes = 0;
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+            [&](QWidget *window) {
+                ++boxes;
+                static_cast<QMessageBox *>(window)->accept();
+            });
+        const QString page =
+            Page(QStringLiteral("ancora.htm"),
+                 FullPage("<p id=c>ancora</p><script>for (let n = 0; n < 5; ++n) alert('ancora ' + "
+                          "n); addEventListener('click', () => window.open(location.href)); "
+                          "document.title = 'fatto ' + performance.now()</script>"));
+        BrowserView view;
+        Show(view, page);
+        QCOMPARE(boxes, WebPage::MaxDialogs);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        for (int click = 0; click < 2; ++click) {
+            QWidget *input = view.focusProxy();
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+            QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        }
+        QCOMPARE(boxes, WebPage::MaxDialogs);
+        QVERIFY(Harness::LoadSync(&view, page, LoadTimeout));
+        QCOMPARE(boxes, 2 * WebPage::MaxDialogs);
+    }
+
+    // What a page writes to its console, however much and whatever it holds, is not printed.
+    void consoleFloodPrintsNothing()
+    {
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text.contains(QLatin1String("rumore")))
+                    printed << text;
+            });
+        BrowserView view;
+        Show(view, Page(QStringLiteral("rumore.htm"),
+                        QStringLiteral("<html><body>rumore<script>for (let n = 0; n < 20000; ++n) "
+                                       "{ console.error('\\x1b]0;rumore\\x07\\x1b[2J' + n); "
+                                       "console.log('rumore', n); console.warn('rumore') }"
+                                       "</script></body></html>")));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("rumore"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(printed.size(), 0);
+    }
+
     // confirm and prompt ask in Italian and answer what the user chose.
     void dialogsAnswer_data()
     {
@@ -596,7 +647,7 @@ private slots:
                               "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
         Choose(view, "Copia indirizzo &link");
-        const QString address = QUrl::fromLocalFile(m_dir->file("meta.htm")).toString();
+        const QString address = QUrl::fromLocalFile(m_dir->File("meta.htm")).toString();
         QCOMPARE(Becomes<QString>(Clipboard, address), address);
     }
 
@@ -654,7 +705,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, expected);
         BrowserView view;
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         QCOMPARE(Harness::RunScript(view.page(), script).toString(), expected);
     }
 
@@ -683,12 +734,12 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, type);
         BrowserView view;
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         Harness::WarningCatcher boxes;
-        const QString file = m_dir->write(name, content);
+        const QString file = m_dir->Write(name, content);
         view.Navigate(file);
-        QVERIFY(Harness::WaitFor([&] { return !boxes.boxes.isEmpty(); }, LoadTimeout));
-        QCOMPARE(boxes.boxes.first().title + '|' + boxes.boxes.first().text,
+        QVERIFY(Harness::WaitFor([&] { return !boxes.m_boxes.isEmpty(); }, LoadTimeout));
+        QCOMPARE(boxes.m_boxes.first().m_title + '|' + boxes.m_boxes.first().m_text,
                  QStringLiteral("File non mostrato|Questo file non può essere mostrato:\n%1\n\nIl "
                                 "visualizzatore mostra pagine web, testi e immagini; questo file "
                                 "(tipo %2) non è tra questi.")
@@ -712,7 +763,7 @@ private slots:
                                        "a.download = 'x.htm'; a.click() }, 100)"
                                        "</script></body></html>")));
         QVERIFY(Harness::WaitForSignals(downloads, 3, LoadTimeout));
-        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(boxes.Texts(), QStringList());
     }
 
     // The engine's own pages: what it shows for a file that is not there, or for a folder, both
@@ -727,12 +778,12 @@ private slots:
     void enginePagesAreItalian()
     {
         QFETCH(QString, name);
-        m_dir->folder(QStringLiteral("cartella"));
-        m_dir->write(QStringLiteral("cartella/dentro.txt"), "dentro");
+        m_dir->Folder(QStringLiteral("cartella"));
+        m_dir->Write(QStringLiteral("cartella/dentro.txt"), "dentro");
         BrowserView view;
         ShowEmpty(view);
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.load(QUrl::fromLocalFile(m_dir->file(name)));
+        view.load(QUrl::fromLocalFile(m_dir->File(name)));
         QVERIFY(Harness::WaitForSignals(loaded, 1, LoadTimeout));
         const auto italian = [](const QVariant &answer) {
             const QString text = answer.toString();
@@ -793,7 +844,7 @@ private slots:
         // The engine asks a page only once the user has acted on it.
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
         QCOMPARE(dialogs.shown, QStringList());
     }

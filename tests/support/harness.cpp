@@ -1,11 +1,11 @@
 #include "harness.h"
 
 #include "main/frmprincipale.h"
-#include "web/browserview.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
+#include "web/browserview.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -172,8 +172,8 @@ WarningCatcher::WarningCatcher()
     : m_watch([](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
               [this](QWidget *window) {
                   auto *box = static_cast<QMessageBox *>(window);
-                  boxes.append({box->icon(), box->windowTitle(), box->text(),
-                                box->standardButtons(), box->isModal()});
+                  m_boxes.append({box->icon(), box->windowTitle(), box->text(),
+                                  box->standardButtons(), box->isModal()});
                   if (QAbstractButton *ok = box->button(QMessageBox::Ok))
                       QTest::mouseClick(ok, Qt::LeftButton);
                   else
@@ -182,11 +182,11 @@ WarningCatcher::WarningCatcher()
 {
 }
 
-QStringList WarningCatcher::texts() const
+QStringList WarningCatcher::Texts() const
 {
     QStringList list;
-    for (const Box &box : boxes)
-        list << box.text;
+    for (const Box &box : m_boxes)
+        list << box.m_text;
     return list;
 }
 
@@ -250,33 +250,34 @@ bool ChooseMenu(FrmPrincipale &window, Qt::Key accessKey)
 }
 
 DialogControls::DialogControls(QDialog *dialog)
-    : window(dialog), files(dialog->findChild<FileList *>(QStringLiteral("filfile"))),
-      folders(dialog->findChild<DirList *>(QStringLiteral("dirdirectory"))),
-      drives(dialog->findChild<DriveList *>(QStringLiteral("drvunita"))),
-      name(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile"))),
-      types(dialog->findChild<QComboBox *>(QStringLiteral("cbotipofile"))),
-      folderLabel(dialog->findChild<QLabel *>(QStringLiteral("lblnomedir"))),
-      hint(dialog->findChild<QLabel *>(QStringLiteral("lblinforma"))),
-      ok(dialog->findChild<QPushButton *>(QStringLiteral("cmdok"))),
-      cancel(dialog->findChild<QPushButton *>(QStringLiteral("cmdannulla")))
+    : m_window(dialog), m_files(dialog->findChild<FileList *>(QStringLiteral("filfile"))),
+      m_folders(dialog->findChild<DirList *>(QStringLiteral("dirdirectory"))),
+      m_drives(dialog->findChild<DriveList *>(QStringLiteral("drvunita"))),
+      m_name(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile"))),
+      m_types(dialog->findChild<QComboBox *>(QStringLiteral("cbotipofile"))),
+      m_folderLabel(dialog->findChild<QLabel *>(QStringLiteral("lblnomedir"))),
+      m_hint(dialog->findChild<QLabel *>(QStringLiteral("lblinforma"))),
+      m_ok(dialog->findChild<QPushButton *>(QStringLiteral("cmdok"))),
+      m_cancel(dialog->findChild<QPushButton *>(QStringLiteral("cmdannulla")))
 {
 }
 
-bool DialogControls::complete() const
+bool DialogControls::Complete() const
 {
-    return files && folders && drives && name && types && folderLabel && hint && ok && cancel;
+    return m_files && m_folders && m_drives && m_name && m_types && m_folderLabel && m_hint &&
+           m_ok && m_cancel;
 }
 
-bool DialogControls::agree() const
+bool DialogControls::Agree() const
 {
-    return files->Path() == folders->Path() && folderLabel->text() == folders->Path() &&
-           drives->Drive() ==
-               Drives::RootOf(QDir::fromNativeSeparators(folders->Path()), Drives::Roots());
+    return m_files->Path() == m_folders->Path() && m_folderLabel->text() == m_folders->Path() &&
+           m_drives->Drive() ==
+               Drives::RootOf(QDir::fromNativeSeparators(m_folders->Path()), Drives::Roots());
 }
 
-void DialogControls::pick(const QString &file) const
+void DialogControls::Pick(const QString &file) const
 {
-    ClickRow(files, RowOf(files, file));
+    ClickRow(m_files, RowOf(m_files, file));
 }
 
 QStringList Rows(const QAbstractItemView *view)
@@ -366,28 +367,28 @@ QString FastScratchFolder()
     return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
 
-QString Fixture::file(const QString &name) const
+QString Fixture::File(const QString &name) const
 {
     return m_dir.filePath(name);
 }
 
-QString Fixture::page(const QString &name, const QString &marker) const
+QString Fixture::Page(const QString &name, const QString &marker) const
 {
-    return write(name, "<html><body>" + marker.toUtf8() + "</body></html>");
+    return Write(name, "<html><body>" + marker.toUtf8() + "</body></html>");
 }
 
-QString Fixture::write(const QString &name, const QByteArray &content) const
+QString Fixture::Write(const QString &name, const QByteArray &content) const
 {
-    QFile out(file(name));
+    QFile out(File(name));
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         out.write(content);
     return out.fileName();
 }
 
-QString Fixture::folder(const QString &name) const
+QString Fixture::Folder(const QString &name) const
 {
-    QDir(path()).mkpath(name);
-    return file(name);
+    QDir(Path()).mkpath(name);
+    return File(name);
 }
 
 CurrentFolder::CurrentFolder(const QString &path) : m_previous(QDir::currentPath())

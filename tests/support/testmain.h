@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/lingua.h"
+#include "common/language.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         WebProfile::PrepareEngine();                                                               \
-        Lingua::Imposta();                                                                         \
+        Language::SetItalian();                                                                    \
         WebProfile::Configure(QWebEngineProfile::defaultProfile());                                \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
