@@ -814,7 +814,7 @@ private slots:
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
 
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(m_dir->file("meta.htm"))});
+        data.setUrls({QUrl::fromLocalFile(m_dir->File("meta.htm"))});
         BrowserView *view = window.WB1();
         const QPoint middle = view->rect().center();
         QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
