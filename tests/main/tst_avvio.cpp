@@ -3,6 +3,7 @@
 // engine starts once per process). Run on an X server, it checks the window there too.
 #include "main/frmprincipale.h"
 #include "web/browserview.h"
+#include "web/urllauncher.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
@@ -172,6 +173,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    UrlLauncher::Fork();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
     TstAvvio test;
