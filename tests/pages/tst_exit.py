@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The real lindavo binary ends when the user says so, whatever the page it shows is doing.
 
     tst_exit.py --binary PATH/lindavo --artefacts DIR
