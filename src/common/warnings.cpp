@@ -1,41 +1,16 @@
 #include "common/warnings.h"
 
-#include "toolkit/platform.h"
+#include "common/modalbox.h"
 
-#include <QEvent>
 #include <QMessageBox>
-#include <QTimer>
 
 namespace Warnings {
 
-namespace {
-
-// A window manager may offer to minimise a box although its hints ask for no such button, and
-// minimising a dialog hides the windows it stands over too: the box comes straight back, and
-// the program with it.
-class WarningBox : public QMessageBox
-{
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QMessageBox::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange && isMinimized())
-            QTimer::singleShot(0, this, &QWidget::showNormal);
-    }
-};
-
-} // namespace
-
 void Show(const QString &text, QWidget *parent)
 {
-    WarningBox box(QMessageBox::Warning, QStringLiteral("Errore"), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Errore"), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText); // the texts are shown as they are, never as markup
-    box.exec();
-    if (parent)
-        Platform::TakeFocus(parent);
+    ModalBox::Exec(box, parent);
 }
 
 QString TypeNotAccepted()
