@@ -29,6 +29,7 @@ protected:
 private:
     void CreateFrameInfo();
     void CreateCommandEsci();
+    void SetAccessibility();
     void Load();
 
     void CommandEsci_Click();
