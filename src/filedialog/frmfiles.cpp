@@ -159,8 +159,8 @@ void frmfiles::SetAccessibility()
     }
     filfile->setAccessibleName(QStringLiteral("Files"));
     cbotipofile->lineEdit()->setAccessibleName(cbotipofile->accessibleName());
-    const QList<QWidget *> hinted = {cmdannulla, cmdok,       dirdirectory,
-                                     filfile,    lblnomedir,  txtnomefile};
+    const QList<QWidget *> hinted = {cmdannulla, cmdok,      dirdirectory,
+                                     filfile,    lblnomedir, txtnomefile};
     for (QWidget *control : hinted)
         control->setAccessibleDescription(m_suggerimenti.value(control));
     cbotipofile->setAccessibleDescription(QStringLiteral("Tipi dei Files da elencare"));
