@@ -7,6 +7,7 @@
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
@@ -115,6 +116,9 @@ bool BrowserView::event(QEvent *event)
 
 bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only the page's own input counts: a key pressed in a box over the view is not the page's.
+    if (watched != focusProxy())
+        return QWebEngineView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -126,6 +130,32 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+// A drag from within the program (text or an image of the page) has a source; one from outside
+// has none, and is refused before the page hears of it.
+void BrowserView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dragEnterEvent(event);
+    else
+        event->ignore();
+}
+
+void BrowserView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dragMoveEvent(event);
+    else
+        event->ignore();
+}
+
+void BrowserView::dropEvent(QDropEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dropEvent(event);
+    else
+        event->ignore();
 }
 
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,

@@ -100,13 +100,16 @@ void Start()
 #endif
 }
 
+bool IsWebAddress(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
 bool Open(const QUrl &url)
 {
 #ifdef Q_OS_UNIX
     const QByteArray address = url.toEncoded();
-    const bool web =
-        url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    if (g_launcher < 0 || !web || address.size() > LongestAddress)
+    if (g_launcher < 0 || !IsWebAddress(url) || address.size() > LongestAddress)
         return false;
     return send(g_launcher, address.constData(), size_t(address.size()), MSG_NOSIGNAL) ==
            address.size();

@@ -10,6 +10,9 @@ namespace UrlLauncher {
 // Call once, before NetworkFilter::Install() and before the environment is changed.
 void Start();
 
+// Whether the address is one the launcher opens: http or https.
+bool IsWebAddress(const QUrl &url);
+
 // Hands the address to the launcher, which runs "xdg-open ADDRESS" (no shell).
 bool Open(const QUrl &url);
 

@@ -1,6 +1,7 @@
 #include "web/webpage.h"
 
 #include "common/modalbox.h"
+#include "web/urllauncher.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,6 +10,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -20,11 +23,6 @@ namespace {
 // How long after the user's key or button a link counts as clicked by the user: the engine
 // tells a page's own navigations from a click only for new windows.
 constexpr qint64 UserActionMs = 2000;
-
-bool IsWebAddress(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
 
 // What a local page may show inside the view: local files, and the empty, inline and blob
 // documents of its frames.
@@ -48,6 +46,18 @@ int TitleWidth(const QString &title)
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.25);
     return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+// The address as the launcher hands it on, every character of it plainly visible: a label
+// breaks lines only between words, so a long address is cut into lines of its own.
+QString ShownAddress(const QUrl &url)
+{
+    constexpr int LineLength = 80;
+    const QString address = QString::fromLatin1(url.toEncoded());
+    QStringList lines;
+    for (int at = 0; at < address.size(); at += LineLength)
+        lines << address.mid(at, LineLength);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -81,7 +91,7 @@ bool WebPage::UserJustActed() const
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (IsWebAddress(url)) {
+    if (UrlLauncher::IsWebAddress(url)) {
         if (isMainFrame && type == NavigationTypeLinkClicked && UserJustActed())
             OpenInBrowser(url);
         return false;
@@ -93,11 +103,38 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     return true;
 }
 
-// One click opens one address, however many the page asks for.
+// One click asks about one address, however many the page asks for.
 void WebPage::OpenInBrowser(const QUrl &url)
 {
     m_sinceUserActed.invalidate();
-    QDesktopServices::openUrl(url);
+    if (m_asking)
+        return;
+    m_asking = true;
+    // Asked once the engine has its answer: a modal loop inside its navigation would run the
+    // page on meanwhile.
+    QTimer::singleShot(0, this, [this, url] {
+        AskToOpenInBrowser(url);
+        m_asking = false;
+    });
+}
+
+// The box counts with the page's own: a page that asks again and again cannot keep the user
+// from the menu.
+void WebPage::AskToOpenInBrowser(const QUrl &url)
+{
+    if (!MayShowDialog())
+        return;
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Indirizzo esterno"),
+        QStringLiteral("Aprire questo indirizzo nel browser?\n%1").arg(ShownAddress(url)),
+        QMessageBox::Yes | QMessageBox::No, m_view);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sì"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (ShowBox(box) == QMessageBox::Yes)
+        QDesktopServices::openUrl(url);
 }
 
 void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
@@ -105,7 +142,7 @@ void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
     if (!request.isUserInitiated())
         return;
     const QUrl url = request.requestedUrl();
-    if (IsWebAddress(url))
+    if (UrlLauncher::IsWebAddress(url))
         OpenInBrowser(url);
     else if (url.isLocalFile())
         load(url);

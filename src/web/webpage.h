@@ -9,7 +9,8 @@ class QWebEngineNewWindowRequest;
 class QWidget;
 
 // The page of the view: it shows local pages only. A link the user clicks to a web address is
-// handed to the desktop's browser; no other address reaches any program. A new window the user
+// handed to the desktop's browser once the user has seen the address and said yes; no other
+// address reaches any program. A new window the user
 // asks for opens in this page; a script opens none. No file chooser, no download (a file the
 // user opens that the engine cannot show gets a box that says so), and a page's dialogs stop
 // after the first few.
@@ -47,6 +48,7 @@ private:
     void RefuseDownload(QWebEngineDownloadRequest *download);
     void OpenInPlace(QWebEngineNewWindowRequest &request);
     void OpenInBrowser(const QUrl &url);
+    void AskToOpenInBrowser(const QUrl &url);
     bool UserJustActed() const;
     bool MayShowDialog();
 
@@ -54,4 +56,5 @@ private:
     QElapsedTimer m_sinceUserActed;
     QUrl m_opened; // the address the user last opened, until it is shown or refused
     int m_dialogs = 0;
+    bool m_asking = false; // a box asks whether to open an address
 };

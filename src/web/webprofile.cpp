@@ -1,8 +1,8 @@
 #include "web/webprofile.h"
 
+#include "toolkit/platform.h"
 #include "web/localpagegate.h"
 #include "web/networkfilter.h"
-#include "toolkit/platform.h"
 #include "web/urllauncher.h"
 
 #include <QCoreApplication>
@@ -53,6 +53,8 @@ void Configure(QWebEngineProfile *profile)
     QWebEngineSettings *settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    // A file dropped on the view is not shown: only a file the user opens is.
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     // Pages are told that the user reads Italian (navigator.language, Accept-Language).
     profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
