@@ -1,6 +1,7 @@
 #include "info/frminfo.h"
 
 #include "common/dialogframe.h"
+#include "common/focusframe.h"
 #include "common/fonts.h"
 #include "common/twips.h"
 
@@ -48,7 +49,20 @@ FrmInfo::FrmInfo(QWidget *parent) : QDialog(parent)
     SetBorderAndCentre(this);
     CreateFrameInfo();
     CreateCommandEsci();
+    SetAccessibility();
     Load();
+}
+
+// What a screen reader says of the window and of the controls that have no caption of their own.
+void FrmInfo::SetAccessibility()
+{
+    setAccessibleName(QStringLiteral("Informazioni su Lindavo"));
+    m_frameinfo->setAccessibleName(QStringLiteral("Informazioni"));
+    m_txtabout->setAccessibleName(QStringLiteral("Contratto d'uso del Software"));
+    m_txtabout->setAccessibleDescription(
+        QStringLiteral("Il contratto d'uso da leggere prima di usare il programma"));
+    m_commandesci->setAccessibleDescription(QStringLiteral("Chiude la finestra"));
+    FocusFrame::Add(m_txtabout);
 }
 
 void FrmInfo::CreateFrameInfo()

@@ -27,6 +27,7 @@ protected:
 private:
     void CreateFrameInfo();
     void CreateCommandEsci();
+    void SetAccessibility();
     void Load();
 
     void CommandEsci_Click();
