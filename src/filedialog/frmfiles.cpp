@@ -1,6 +1,7 @@
 #include "filedialog/frmfiles.h"
 
 #include "common/dialogframe.h"
+#include "common/focusframe.h"
 #include "common/fonts.h"
 #include "common/twips.h"
 #include "common/warnings.h"
@@ -34,6 +35,7 @@ frmfiles::frmfiles(QString &nomeFile, QString &com, QWidget *parent)
     ImpostaAspetto();
     ImpostaTabulazione();
     ImpostaSuggerimenti();
+    SetAccessibility();
     Collega();
     Load();
 }
@@ -140,6 +142,31 @@ void frmfiles::ImpostaSuggerimenti()
         superficie->installEventFilter(this);
         m_suggerimenti.insert(superficie, testo);
     }
+}
+
+// What a screen reader says: each caption names the control under it, the hint line's texts
+// describe the controls, and the two lists show where the keyboard is.
+void frmfiles::SetAccessibility()
+{
+    setAccessibleName(QStringLiteral("Apri file"));
+    const QList<std::pair<QLabel *, QWidget *>> captions = {{lblnomefile, txtnomefile},
+                                                            {lbltipofile, cbotipofile},
+                                                            {lbldirectory, dirdirectory},
+                                                            {lblunita, drvunita}};
+    for (const auto &[caption, control] : captions) {
+        caption->setBuddy(control);
+        control->setAccessibleName(caption->text().remove(QStringLiteral(" :")));
+    }
+    filfile->setAccessibleName(QStringLiteral("Files"));
+    cbotipofile->lineEdit()->setAccessibleName(cbotipofile->accessibleName());
+    const QList<QWidget *> hinted = {cmdannulla, cmdok,      dirdirectory,
+                                     filfile,    lblnomedir, txtnomefile};
+    for (QWidget *control : hinted)
+        control->setAccessibleDescription(m_suggerimenti.value(control));
+    cbotipofile->setAccessibleDescription(QStringLiteral("Tipi dei Files da elencare"));
+    drvunita->setAccessibleDescription(QStringLiteral("Elenco delle Unità"));
+    FocusFrame::Add(filfile);
+    FocusFrame::Add(dirdirectory);
 }
 
 void frmfiles::Collega()

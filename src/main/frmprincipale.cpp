@@ -26,6 +26,8 @@ FrmPrincipale::FrmPrincipale(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FrmPrincipale"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QString());
+    // For a screen reader only: the caption stays empty.
+    setAccessibleName(QStringLiteral("Lindavo"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/lindavo.png")));
     CreateMenu();
     CreateView();
@@ -61,6 +63,7 @@ void FrmPrincipale::CreateView()
     m_wb1->hide();
     m_wb1->setParent(area);
     m_wb1->setObjectName(QStringLiteral("WB1"));
+    m_wb1->setAccessibleName(QStringLiteral("Pagina"));
     m_wb1->setGeometry(WB1Place);
     // The view draws through OpenGL where the platform has it; a window first made without an
     // OpenGL surface is replaced by Qt once the view appears in it. A hidden OpenGL widget makes
