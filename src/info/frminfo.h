@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
+#include <QString>
 
 class QGroupBox;
 class QLabel;
@@ -18,9 +18,7 @@ public:
 
     void contratto();
 
-    // The agreement's 23 pieces, in order, without the line breaks.
-    static QStringList AgreementPieces();
-    // The agreement as contratto puts it into TxtAbout: the pieces joined with CR LF breaks.
+    // The agreement as contratto puts it into TxtAbout: its lines joined with CR LF breaks.
     static QString AgreementText();
 
 protected:

@@ -1,5 +1,6 @@
 #include "common/language.h"
 #include "main/frmprincipale.h"
+#include "web/urllauncher.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
@@ -7,8 +8,10 @@
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -40,17 +43,30 @@ void StartupHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     std::_Exit(1);
 }
 
+// The engine's teardown can wait on a page (a renderer that never answers): once the event
+// loop has ended, the program ends within a bound whatever a page is doing.
+void BoundShutdown()
+{
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::_Exit(0);
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // First: what the launcher starts gets the environment the user gave the program, and the
+    // launcher nothing of what the program opens from here on.
+    UrlLauncher::Fork();
     QApplication::setApplicationName(QStringLiteral("Lindavo"));
     QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LINDAVO_APP_ID));
     // The program keeps nothing: Qt and Mesa would otherwise cache shaders under the home. Mesa
     // reads its setting when Qt makes its OpenGL context, with the application object, and
-    // again for any context made later; the browser that the launcher starts keeps its own.
+    // again for any context made later.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 
@@ -67,9 +83,8 @@ int main(int argc, char *argv[])
     // is, where it would put the application's name, and leaves "Errore" without a suffix.
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     // After the connection to the display, before the first page.
-    qunsetenv("MESA_SHADER_CACHE_DISABLE");
     WebProfile::PrepareEngine();
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, BoundShutdown);
 
     // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;

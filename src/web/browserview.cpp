@@ -1,7 +1,6 @@
 #include "web/browserview.h"
 
 #include "toolkit/diskname.h"
-#include "toolkit/platform.h"
 #include "web/localpagegate.h"
 #include "web/webpage.h"
 
@@ -18,6 +17,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 namespace {
 
 // How long a renderer may take to answer before the view takes it for stuck, and how long
@@ -31,6 +34,17 @@ void Wait(QEventLoop &loop, int timeout)
 {
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Ends the renderer at once.
+void EndProcess(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    if (pid > 0)
+        kill(pid_t(pid), SIGKILL);
+#else
+    Q_UNUSED(pid);
+#endif
 }
 
 } // namespace
@@ -74,7 +88,7 @@ void BrowserView::EndRenderer()
 {
     QEventLoop loop;
     connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    Platform::EndProcess(page()->renderProcessPid());
+    EndProcess(page()->renderProcessPid());
     Wait(loop, EndTimeout);
 }
 

@@ -4,6 +4,7 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "web/browserview.h"
+#include "web/urllauncher.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
@@ -151,6 +152,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    UrlLauncher::Fork();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
     TstAvvio test;

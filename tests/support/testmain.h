@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/language.h"
+#include "web/urllauncher.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #define LINDAVO_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
+        UrlLauncher::Fork();                                                                       \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         WebProfile::PrepareEngine();                                                               \
