@@ -50,8 +50,9 @@ void FrmPrincipale::CreateMenu()
         ->setObjectName(QStringLiteral("MnuEsci"));
 }
 
-// The view keeps its place and size whatever the window's size: no layout manages it. It stays
-// hidden until the window has been painted: its first show makes its page, and so starts the
+// The view keeps its place and size whatever the window's size: no layout manages it, except that
+// it never reaches past the window (see FitView). It stays hidden until the window has been
+// painted: its first show makes its page, and so starts the
 // engine, which takes longer than the whole window.
 void FrmPrincipale::CreateView()
 {
@@ -65,11 +66,28 @@ void FrmPrincipale::CreateView()
     m_wb1->setObjectName(QStringLiteral("WB1"));
     m_wb1->setAccessibleName(QStringLiteral("Pagina"));
     m_wb1->setGeometry(WB1Place);
+    area->installEventFilter(this);
     // The view draws through OpenGL where the platform has it; a window first made without an
     // OpenGL surface is replaced by Qt once the view appears in it. A hidden OpenGL widget makes
     // the first one right.
     if (OffersOpenGL())
         (new QOpenGLWidget(area))->hide();
+}
+
+// A mend: where the space under the menu is smaller than the view's place (a small screen, a
+// large font, a scale factor), the view takes the space there is, so that its scroll bars, and
+// with them the whole page, stay within reach.
+void FrmPrincipale::FitView()
+{
+    const QSize room = centralWidget()->size() - QSize(WB1Place.left(), WB1Place.top());
+    m_wb1->resize(WB1Place.size().boundedTo(room));
+}
+
+bool FrmPrincipale::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        FitView();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // The context that Qt makes at start for the web engine to share: valid only where the

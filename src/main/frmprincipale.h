@@ -25,10 +25,12 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateMenu();
     void CreateView();
+    void FitView();
     void Load();
     static bool OffersOpenGL();
     void StartView();

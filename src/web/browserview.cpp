@@ -17,9 +17,7 @@
 
 #include <memory>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
-#endif
 
 namespace {
 
@@ -40,12 +38,8 @@ void Wait(QEventLoop &loop, int timeout)
 // Ends the renderer at once.
 void EndProcess(qint64 pid)
 {
-#ifdef Q_OS_UNIX
     if (pid > 0)
         kill(pid_t(pid), SIGKILL);
-#else
-    Q_UNUSED(pid);
-#endif
 }
 
 } // namespace
@@ -139,9 +133,6 @@ void BrowserView::EndRenderer()
 // "//" would otherwise name a host.
 QUrl BrowserView::FileUrl(const QString &fileName)
 {
-#ifdef Q_OS_WIN
-    return QUrl::fromLocalFile(DiskName::Absolute(fileName));
-#else
     const std::optional<QByteArray> path = DiskName::Bytes(DiskName::Absolute(fileName));
     if (!path || path->isEmpty())
         return QUrl();
@@ -152,7 +143,6 @@ QUrl BrowserView::FileUrl(const QString &fileName)
     }
     return QUrl::fromEncoded("file://" + single.toPercentEncoding("/!$&'()*+,;=:@[]"),
                              QUrl::StrictMode);
-#endif
 }
 
 // The engine's input goes to a child widget that the view makes: watch the user's keys and

@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef Q_OS_LINUX
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -46,23 +44,19 @@ namespace WebProfile {
 
 void TurnOffSandboxForRoot()
 {
-#ifdef Q_OS_LINUX
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
 }
 
 void PrepareEngine()
 {
     UrlLauncher::HandleWebAddresses();
     SetSwitches();
-#ifdef Q_OS_LINUX
     if (!NetworkFilter::Install()) {
         std::fprintf(stderr, "lindavo: impossibile chiudere la rete alle pagine: il programma "
                              "non può partire.\n");
         std::exit(1);
     }
-#endif
 }
 
 void Configure(QWebEngineProfile *profile)

@@ -282,6 +282,39 @@ private slots:
         VerificaAccordo(dialogo);
     }
 
+    // Space on a folder opens it, as a double click does: a subfolder, then a folder on the way.
+    void spaceOpensAFolder()
+    {
+        frmfiles dialogo(m_nomeFile, m_com);
+        qint16 tipo = 1;
+        dialogo.descrizione_file(tipo);
+        Mostra(dialogo);
+        auto *dirdirectory = Controllo<DirList>(dialogo, "dirdirectory");
+        dirdirectory->setFocus();
+        dirdirectory->setCurrentIndex(
+            dirdirectory->model()->index(RowOf(dirdirectory, QStringLiteral("sotto")), 0));
+        QTest::keyClick(dirdirectory, Qt::Key_Space);
+        QCOMPARE(Leggi(dialogo).cartella, R(QStringLiteral("sotto")));
+        QCOMPARE(Rows(Controllo<FileList>(dialogo, "filfile")), QStringList({"dentro.htm"}));
+        VerificaAccordo(dialogo);
+        dirdirectory->setCurrentIndex(dirdirectory->model()->index(0, 0));
+        QTest::keyClick(dirdirectory, Qt::Key_Space);
+        QCOMPARE(Leggi(dialogo).cartella, R() + QDir::separator()); // a drive's root
+        QVERIFY(dialogo.isVisible());
+    }
+
+    // Every control that Tab reaches shows that it holds the focus.
+    void focusIsShown()
+    {
+        frmfiles dialogo(m_nomeFile, m_com);
+        qint16 tipo = 1;
+        dialogo.descrizione_file(tipo);
+        Mostra(dialogo);
+        QCOMPARE(FocusNotShown(&dialogo, {"txtnomefile", "cbotipofile", "cmdannulla", "cmdok",
+                                          "dirdirectory", "drvunita", "filfile"}),
+                 QStringList());
+    }
+
     void confirmName_data()
     {
         QTest::addColumn<QString>("cartella"); // a subfolder to open first, or none

@@ -194,6 +194,14 @@ private slots:
         QCOMPARE(ordine, controlli);
     }
 
+    void focusIsShown()
+    {
+        FrmInfo info;
+        info.show();
+        QVERIFY(Harness::WaitActive(&info));
+        QCOMPARE(Harness::FocusNotShown(&info, {"CommandEsci", "TxtAbout"}), QStringList());
+    }
+
     // Focus at opening, Tab, Enter and Esc, inside the real modal loop; the click closes it.
     void keysInsideTheModalLoop()
     {

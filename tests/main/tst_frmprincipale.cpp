@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -130,13 +131,24 @@ private slots:
         // Flush with the menu bar: the client area starts right under it.
         QCOMPARE(wb1->mapTo(&w, QPoint(0, 0)), QPoint(8, w.menuBar()->geometry().bottom() + 1));
 
-        for (const QSize &misura : {QSize(1200, 900), QSize(400, 300), QSize(792, 544)}) {
+        const int menu = w.menuBar()->height();
+        for (const QSize &misura : {QSize(1200, 900), QSize(792, 544 + menu)}) {
             w.resize(misura);
             QVERIFY(WaitFor([&] { return w.size() == misura; }));
             QCOMPARE(wb1->geometry(), posto);
         }
+        // A small screen, or a large font: the view never reaches past the window.
+        const QList<std::pair<QSize, QRect>> piccoli = {
+            {QSize(400, 300), QRect(8, 0, 392, 300 - menu)},
+            {QSize(1200, 500 + menu), QRect(8, 0, 777, 500)},
+            {QSize(700, 900), QRect(8, 0, 692, 537)}};
+        for (const auto &[misura, atteso] : piccoli) {
+            w.resize(misura);
+            QVERIFY(WaitFor([&] { return w.size() == misura; }));
+            QCOMPARE(wb1->geometry(), atteso);
+        }
         w.showMaximized();
-        QVERIFY(WaitFor([&] { return w.isMaximized(); }));
+        QVERIFY(WaitFor([&] { return w.isMaximized() && w.size() == w.screen()->size(); }));
         QCOMPARE(wb1->geometry(), posto);
     }
 

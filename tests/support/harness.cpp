@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -399,6 +400,47 @@ CurrentFolder::CurrentFolder(const QString &path) : m_previous(QDir::currentPath
 CurrentFolder::~CurrentFolder()
 {
     QDir::setCurrent(m_previous);
+}
+
+namespace {
+
+// Pixels within two of the image's edges in the hue of the focus colour, the style's or the
+// program's: the frame that says a control has the focus.
+int FocusFramePixels(const QImage &image)
+{
+    const QColor focus = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool edge = x < 2 || y < 2 || x >= image.width() - 2 || y >= image.height() - 2;
+            const QColor seen = image.pixelColor(x, y);
+            if (edge && qAbs(seen.hslHue() - focus.hslHue()) <= 20 &&
+                seen.hslSaturation() >= focus.hslSaturation() / 3)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+QStringList FocusNotShown(QWidget *window, const QStringList &tabOrder)
+{
+    QStringList unseen;
+    for (const QString &name : tabOrder) {
+        auto *control = window->findChild<QWidget *>(name);
+        if (!control)
+            return {QStringLiteral("no control ") + name};
+        const int without = FocusFramePixels(control->grab().toImage());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != control && !control->isAncestorOf(focus))
+            return {name + QStringLiteral(" does not get the focus")};
+        // Most of the way round: at least as many pixels as the control is wide and high.
+        const int with = FocusFramePixels(control->grab().toImage());
+        if (with - without < control->width() + control->height())
+            unseen << QStringLiteral("%1 (%2 -> %3)").arg(name).arg(without).arg(with);
+    }
+    return unseen;
 }
 
 } // namespace Harness

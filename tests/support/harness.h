@@ -167,6 +167,10 @@ void DoubleClickRow(QAbstractItemView *view, const QString &text);
 bool PickFromList(QComboBox *box, int index);
 bool PickFromList(QComboBox *box, const QString &text);
 
+// Presses Tab from the window's focus widget once for each name, the names being the controls
+// that Tab reaches in turn; the names of those that look the same with the focus as without.
+QStringList FocusNotShown(QWidget *window, const QStringList &tabOrder);
+
 // A folder of pages: each page's body is its own marker text.
 class Fixture
 {
