@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -69,55 +70,52 @@ void BrowserView::Navigate(const QString &address)
     load(url);
 }
 
-// The renderer is asked, before the load and then every tenth of a second, which document it
-// shows, until it answers from another one than the page it leaves: a page stuck in a script,
-// or in a handler of its leaving (beforeunload, unload, pagehide, visibilitychange, which run
-// only once the load is under way), does not answer. Then it is ended and the file is loaded
-// again, in a new renderer. The page's own world: a world of the program's own would first have
-// to be made in the page, on the way to the next. A page that fakes its answer only makes the
-// view ask until the load has ended.
+// The renderer is asked a bare literal, before the load and then every tenth of a second,
+// until the new page is in (the engine has committed it) or the load has ended: a page stuck in
+// a script, or in a handler of its leaving (beforeunload, unload, pagehide, visibilitychange,
+// which run only once the load is under way), does not answer. Then it is ended and the file is
+// loaded again, in a new renderer. The page's own world: a world of the program's own would
+// first have to be made in the page, on the way to the next. A new page busy with itself is
+// left alone.
 void BrowserView::WatchRenderer(const QUrl &url)
 {
     m_watch = std::make_shared<Watch>();
     m_watch->url = url;
+    m_watch->leftEntry = history()->currentItemIndex();
+    m_watch->leftVisit = history()->currentItem().lastVisited();
     if (page()->renderProcessPid() > 0)
         Ask(m_watch);
+}
+
+// The page's entry in the history changes when the engine commits the new page, which it does
+// only after the page before has been left: a new entry, or the same one visited anew.
+bool BrowserView::NewPageIn(const Watch &watch)
+{
+    return history()->currentItemIndex() != watch.leftEntry ||
+           history()->currentItem().lastVisited() != watch.leftVisit;
 }
 
 void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
 {
     const qint64 renderer = page()->renderProcessPid();
-    if (watch != m_watch || renderer <= 0)
+    if (watch != m_watch || renderer <= 0 || watch->loadEnded || NewPageIn(*watch))
         return;
     auto answered = std::make_shared<bool>(false);
-    page()->runJavaScript(QStringLiteral("performance.timeOrigin"), QWebEngineScript::MainWorld,
-                          [this, watch, answered](const QVariant &document) {
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,
+                          [this, watch, answered](const QVariant &) {
                               *answered = true;
-                              QTimer::singleShot(AskInterval, this, [this, watch, document] {
-                                  Answered(watch, document);
-                              });
+                              QTimer::singleShot(AskInterval, this, [this, watch] { Ask(watch); });
                           });
     QTimer::singleShot(AnswerTimeout, this, [this, watch, answered, renderer] {
         // A renderer that gave way to another one for the new page holds nothing up.
-        if (*answered || watch != m_watch || renderer != page()->renderProcessPid())
+        if (*answered || watch != m_watch || renderer != page()->renderProcessPid() ||
+            NewPageIn(*watch))
             return;
         m_watch.reset();
         EndRenderer();
         if (!m_watch) // no other file was asked for meanwhile
             load(watch->url);
     });
-}
-
-void BrowserView::Answered(const std::shared_ptr<Watch> &watch, const QVariant &document)
-{
-    if (watch != m_watch)
-        return;
-    if (!watch->left.isValid())
-        watch->left = document;
-    else if (document != watch->left)
-        return; // the new page is in
-    if (!watch->loadEnded)
-        Ask(watch);
 }
 
 void BrowserView::EndRenderer()

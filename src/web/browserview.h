@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWebEngineView>
 
 #include <memory>
@@ -34,18 +35,19 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // What the view knows of the renderer while the file the user asked for is on its way.
+    // What the view knows while the file the user asked for is on its way.
     struct Watch
     {
         QUrl url;
-        QVariant left; // the document being left, as the renderer names it
+        int leftEntry = -1; // the history entry of the page being left, and its visit
+        QDateTime leftVisit;
         bool loadStarted = false;
         bool loadEnded = false;
     };
 
     void WatchRenderer(const QUrl &url);
+    bool NewPageIn(const Watch &watch);
     void Ask(const std::shared_ptr<Watch> &watch);
-    void Answered(const std::shared_ptr<Watch> &watch, const QVariant &document);
     void EndRenderer();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
