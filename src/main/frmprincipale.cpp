@@ -5,8 +5,8 @@
 #include "filedialog/frmfiles.h"
 #include "info/frminfo.h"
 #include "main/modbas.h"
-#include "web/browserview.h"
 #include "toolkit/platform.h"
+#include "web/browserview.h"
 #include "web/webprofile.h"
 
 #include <QEvent>
@@ -120,8 +120,7 @@ void FrmPrincipale::mnuapri_Click()
 {
     Com = QStringLiteral("html");
     frmfiles dialogo(NomeFile, Com);
-    qint16 tipo = 1; // a temporary: nothing the dialog does to it reaches here
-    dialogo.descrizione_file(tipo);
+    dialogo.descrizione_file(1);
     dialogo.exec();
     Platform::TakeFocus(this);
     AvviaNavigazione();

@@ -17,11 +17,6 @@
 
 namespace FolderScan {
 
-static ToolkitError PathNotFound()
-{
-    return ToolkitError(76, QStringLiteral("Percorso non trovato"));
-}
-
 void Names::Add(const char *name, qsizetype length)
 {
     m_starts.append(m_text.size());
@@ -61,7 +56,7 @@ Listing Read(const QString &folder)
 {
     QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
-        throw PathNotFound();
+        throw ToolkitError::PathNotFound();
     Listing listing;
     const auto add = [](Names &names, const QStringList &found) {
         for (const QString &name : found) {
@@ -93,14 +88,14 @@ Listing Read(const QString &folder)
     const std::unique_ptr<DIR, int (*)(DIR *)> dir(path ? opendir(path->constData()) : nullptr,
                                                    closedir);
     if (!dir)
-        throw PathNotFound();
+        throw ToolkitError::PathNotFound();
     Listing listing;
     for (;;) {
         errno = 0;
         const dirent *entry = readdir(dir.get());
         if (!entry) {
             if (errno != 0)
-                throw PathNotFound();
+                throw ToolkitError::PathNotFound();
             return listing;
         }
         if (entry->d_name[0] == '.')

@@ -18,6 +18,12 @@ public:
     void Add(const char *name, qsizetype length);
     qsizetype Count() const { return m_starts.size(); }
     QByteArrayView At(qsizetype index) const;
+    // The same names in the same order.
+    bool operator==(const Names &other) const
+    {
+        return m_starts == other.m_starts && m_text == other.m_text;
+    }
+    bool operator!=(const Names &other) const { return !(*this == other); }
 
 private:
     QByteArray m_text;

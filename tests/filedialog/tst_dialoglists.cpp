@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -22,7 +23,9 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Harness;
 
@@ -118,8 +121,7 @@ class TstDialogLists : public QObject
     {
         m_com = QStringLiteral("html");
         frmfiles dialog(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialog.descrizione_file(tipo);
+        dialog.descrizione_file(1);
         bool active = false;
         ModalStep modal(QStringLiteral("frmfiles"), [&](QDialog *shown) {
             active = QTest::qWaitForWindowActive(shown, 5000);
@@ -251,6 +253,59 @@ private slots:
         QCOMPARE(changes, 0);
         QCOMPARE(files, 2);
         QCOMPARE(OpenFiles(), openFiles);
+    }
+
+    // The dialog stands on a drive's root when the drive's contents go: its volume lazily
+    // unmounted (as root), or its files and folders removed. Opening one of its folders fails and
+    // reads the root again, which now holds nothing: the file list shows what that read found.
+    void listsAgreeAfterAnEmptyReread_data()
+    {
+        QTest::addColumn<bool>("unmount");
+        QTest::newRow("volume lazily unmounted") << true;
+        QTest::newRow("contents removed") << false;
+    }
+
+    void listsAgreeAfterAnEmptyReread()
+    {
+        QFETCH(bool, unmount);
+        const QString volume = m_drive.filePath(QStringLiteral("volume"));
+        QVERIFY(QDir().mkpath(volume));
+        if (unmount) {
+            if (geteuid() != 0)
+                QSKIP("mounting a volume needs root");
+            QVERIFY(mount("lindavo-test", QFile::encodeName(volume).constData(), "tmpfs", 0,
+                          nullptr) == 0);
+        }
+        const auto cleanup = qScopeGuard([&] {
+            if (unmount)
+                umount2(QFile::encodeName(volume).constData(), MNT_DETACH);
+            QDir(volume).removeRecursively();
+            AddDrives();
+        });
+        QVERIFY(QDir().mkpath(volume + QStringLiteral("/cartella")));
+        Write(volume + QStringLiteral("/pagina.htm"));
+        Drives::AddRootForTesting(volume);
+        QVERIFY(QDir::setCurrent(volume));
+
+        QStringList before, after;
+        bool agree = false;
+        Run([&](const DialogControls &dialog) {
+            QVERIFY(QDir::setCurrent(m_drive.path())); // nothing of the test stays on the volume
+            before = Rows(dialog.files);
+            if (unmount) {
+                QVERIFY(umount2(QFile::encodeName(volume).constData(), MNT_DETACH) == 0);
+            } else {
+                QVERIFY(QDir(volume + QStringLiteral("/cartella")).removeRecursively());
+                QVERIFY(QFile::remove(volume + QStringLiteral("/pagina.htm")));
+            }
+            DoubleClickRow(dialog.folders, RowOf(dialog.folders, QStringLiteral("cartella")));
+            after = Rows(dialog.files);
+            agree = dialog.agree() && dialog.folders->Path() == volume + QLatin1Char('/');
+            dialog.window->reject();
+        });
+        QCOMPARE(before, QStringList{QStringLiteral("pagina.htm")});
+        QCOMPARE(after, QStringList());
+        QVERIFY(agree);
     }
 };
 
