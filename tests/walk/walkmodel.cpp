@@ -168,8 +168,11 @@ void WalkModel::PickType(int index)
     selected.clear(); // the file list is shown anew with the entry's pattern
 }
 
-void WalkModel::Hover(const QString &control)
+void WalkModel::PointerTo(const QString &control, const QPoint &point)
 {
+    if (pointer == point)
+        return;
+    pointer = point;
     static const QHash<QString, QString> hints = {
         {QStringLiteral("cmdannulla"), QStringLiteral("Chiudi o Esci dalla Finestra")},
         {QStringLiteral("cmdok"), QStringLiteral("Conferma la Scelta")},
