@@ -32,11 +32,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QLabel *CreateLabel(const char *nome, const QString &testo, const QRect &posto);
+    QLabel *CreateLabel(const char *name, const QString &text, const QRect &place);
     void CreateControls();
     void SetAppearance();
     void SetUpTabOrder();
     void SetUpHints();
+    void SetAccessibility();
     void ConnectEvents();
 
     void Load();

@@ -38,6 +38,10 @@ public:
 signals:
     void Change();
 
+protected:
+    // Space opens the current folder, as a double click does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     static QString Absolute(const QString &path);
     // Reads the folder and lists it; raises Change when that changed the list (see there).

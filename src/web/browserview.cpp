@@ -2,11 +2,11 @@
 
 #include "toolkit/diskname.h"
 #include "web/localpagegate.h"
-#include "toolkit/platform.h"
 #include "web/webpage.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
@@ -16,6 +16,10 @@
 #include <QWebEngineScript>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 namespace {
 
@@ -32,6 +36,17 @@ void Wait(QEventLoop &loop, int timeout)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Ends the renderer at once.
+void EndProcess(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    if (pid > 0)
+        kill(pid_t(pid), SIGKILL);
+#else
+    Q_UNUSED(pid);
+#endif
+}
+
 } // namespace
 
 // The view's page is made on the default profile at the view's first show, which starts the
@@ -41,6 +56,8 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent) {}
 void BrowserView::Navigate(const QString &address)
 {
     const QUrl url = FileUrl(address);
+    if (m_page)
+        m_page->UserOpens();
     LocalPageGate::Choose(page()->profile(), url);
     WatchRenderer(url);
     load(url);
@@ -71,7 +88,7 @@ void BrowserView::EndRenderer()
 {
     QEventLoop loop;
     connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    Platform::EndProcess(page()->renderProcessPid());
+    EndProcess(page()->renderProcessPid());
     Wait(loop, EndTimeout);
 }
 
@@ -113,6 +130,9 @@ bool BrowserView::event(QEvent *event)
 
 bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only the page's own input counts: a key pressed in a box over the view is not the page's.
+    if (watched != focusProxy())
+        return QWebEngineView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -124,6 +144,32 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+// A drag from within the program (text or an image of the page) has a source; one from outside
+// has none, and is refused before the page hears of it.
+void BrowserView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dragEnterEvent(event);
+    else
+        event->ignore();
+}
+
+void BrowserView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dragMoveEvent(event);
+    else
+        event->ignore();
+}
+
+void BrowserView::dropEvent(QDropEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dropEvent(event);
+    else
+        event->ignore();
 }
 
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,

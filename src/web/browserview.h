@@ -6,7 +6,8 @@ class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
 // read other local files (see WebProfile) and whose page keeps to the rules of WebPage. Its
-// context menu holds only what works in this program.
+// context menu holds only what works in this program. Nothing dropped from outside the program
+// reaches it: a page shows only files the user opened, and reads none it was given.
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void WatchRenderer(const QUrl &url);

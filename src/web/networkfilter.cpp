@@ -54,8 +54,10 @@ bool Install()
     if (!filter)
         return false;
     // Every thread already running gets the filter too, not only the calling one.
-    const bool installed = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0 &&
-                           Build(filter) && seccomp_load(filter) == 0;
+    const bool installed =
+        seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0 &&
+        seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0 &&
+        Build(filter) && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return installed;
 }

@@ -3,7 +3,7 @@
 // lists, a folder whose read fails half-way, a drive that does not answer. The disk's faults
 // come from this program's own opendir() and readdir(), which stand in front of the C library's,
 // and from a FUSE file system that nobody serves.
-#include "common/avvisi.h"
+#include "common/warnings.h"
 #include "filedialog/frmfiles.h"
 #include "harness.h"
 #include "testmain.h"
@@ -215,8 +215,8 @@ class TstDialogLists : public QObject
                 shown->reject();
         });
         dialog.exec();
-        QVERIFY(modal.ran());
-        QVERIFY(!modal.timedOut());
+        QVERIFY(modal.Ran());
+        QVERIFY(!modal.TimedOut());
         QVERIFY(active);
     }
 
@@ -224,7 +224,7 @@ class TstDialogLists : public QObject
     static void Press(const DialogControls &dialog, Qt::Key key,
                       Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::keyClick(dialog.window->windowHandle(), key, modifiers);
+        QTest::keyClick(dialog.m_window->windowHandle(), key, modifiers);
     }
 
 private slots:
@@ -255,7 +255,7 @@ private slots:
         Run([&](const DialogControls &dialog) {
             focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
             Press(dialog, Qt::Key_Down);
-            picked = dialog.name->text();
+            picked = dialog.m_name->text();
             Press(dialog, Qt::Key_Return);
         });
         QCOMPARE(focus, QStringLiteral("filfile"));
@@ -274,17 +274,17 @@ private slots:
         Run([&](const DialogControls &dialog) {
             Press(dialog, Qt::Key_Tab, Qt::ShiftModifier);
             focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
-            QSignalSpy changes(dialog.folders, &DirList::Change);
+            QSignalSpy changes(dialog.m_folders, &DirList::Change);
             Press(dialog, Qt::Key_Down);
             folderChanges = int(changes.count());
-            agree = dialog.agree();
-            folder = dialog.folders->Path();
-            drive = dialog.drives->Drive();
-            files = dialog.files->model()->rowCount();
+            agree = dialog.Agree();
+            folder = dialog.m_folders->Path();
+            drive = dialog.m_drives->Drive();
+            files = dialog.m_files->model()->rowCount();
             Press(dialog, Qt::Key_Escape);
         });
         QCOMPARE(focus, QStringLiteral("drvunita"));
-        QCOMPARE(warnings.texts(), QStringList{Avvisi::UnitaErrata()});
+        QCOMPARE(warnings.Texts(), QStringList{Warnings::WrongDrive()});
         QCOMPARE(folder, Sotto());
         QCOMPARE(drive, m_drive.path());
         QVERIFY(agree);
@@ -303,11 +303,11 @@ private slots:
         g_onOpen = [&] { Drives::AddRootForTesting(appearing.value(g_opens - 1)); };
         QStringList folderRows, driveRows;
         Run([&](const DialogControls &dialog) {
-            for (int row = 1; row < dialog.folders->model()->rowCount(); ++row)
-                folderRows << dialog.folders->RowPath(row);
-            for (int row = 0; row < dialog.drives->count(); ++row)
-                driveRows << dialog.drives->itemText(row);
-            dialog.window->reject();
+            for (int row = 1; row < dialog.m_folders->model()->rowCount(); ++row)
+                folderRows << dialog.m_folders->RowPath(row);
+            for (int row = 0; row < dialog.m_drives->count(); ++row)
+                driveRows << dialog.m_drives->itemText(row);
+            dialog.m_window->reject();
         });
         g_opened = {};
         g_onOpen = nullptr;
@@ -328,12 +328,12 @@ private slots:
         QString folder;
         int changes = -1, files = -1;
         Run([&](const DialogControls &dialog) {
-            QSignalSpy spy(dialog.folders, &DirList::Change);
-            DoubleClickRow(dialog.folders, RowOf(dialog.folders, QStringLiteral("rotta")));
+            QSignalSpy spy(dialog.m_folders, &DirList::Change);
+            DoubleClickRow(dialog.m_folders, RowOf(dialog.m_folders, QStringLiteral("rotta")));
             changes = int(spy.count());
-            folder = dialog.folders->Path();
-            files = dialog.files->model()->rowCount();
-            dialog.window->reject();
+            folder = dialog.m_folders->Path();
+            files = dialog.m_files->model()->rowCount();
+            dialog.m_window->reject();
         });
         g_failing = {};
         QVERIFY(g_served > 1);
@@ -379,17 +379,17 @@ private slots:
         bool agree = false;
         Run([&](const DialogControls &dialog) {
             QVERIFY(QDir::setCurrent(m_drive.path())); // nothing of the test stays on the volume
-            before = Rows(dialog.files);
+            before = Rows(dialog.m_files);
             if (unmount) {
                 QVERIFY(umount2(QFile::encodeName(volume).constData(), MNT_DETACH) == 0);
             } else {
                 QVERIFY(QDir(volume + QStringLiteral("/cartella")).removeRecursively());
                 QVERIFY(QFile::remove(volume + QStringLiteral("/pagina.htm")));
             }
-            DoubleClickRow(dialog.folders, RowOf(dialog.folders, QStringLiteral("cartella")));
-            after = Rows(dialog.files);
-            agree = dialog.agree() && dialog.folders->Path() == volume + QLatin1Char('/');
-            dialog.window->reject();
+            DoubleClickRow(dialog.m_folders, RowOf(dialog.m_folders, QStringLiteral("cartella")));
+            after = Rows(dialog.m_files);
+            agree = dialog.Agree() && dialog.m_folders->Path() == volume + QLatin1Char('/');
+            dialog.m_window->reject();
         });
         QCOMPARE(before, QStringList{QStringLiteral("pagina.htm")});
         QCOMPARE(after, QStringList());
@@ -435,15 +435,15 @@ private slots:
             clock.start();
             Press(dialog, Qt::Key_Down);
             ticksWhileWaiting = ticks;
-            folder = dialog.folders->Path();
-            drive = dialog.drives->Drive();
-            label = dialog.folderLabel->text();
-            files = dialog.files->model()->rowCount();
-            agree = dialog.agree();
+            folder = dialog.m_folders->Path();
+            drive = dialog.m_drives->Drive();
+            label = dialog.m_folderLabel->text();
+            files = dialog.m_files->model()->rowCount();
+            agree = dialog.Agree();
             for (int again = 0; again < 2; ++again) // from the drive restored, onto it again
                 Press(dialog, Qt::Key_Down);
             threadsAfter = Threads();
-            QDialog *window = dialog.window;
+            QDialog *window = dialog.m_window;
             QTimer::singleShot(300, window, [window] { window->close(); });
             Press(dialog, Qt::Key_Down);
             visibleAfter = window->isVisible();
@@ -483,7 +483,7 @@ private slots:
                 Press(dialog, Qt::Key_Down);
                 Press(dialog, Qt::Key_Escape);
             });
-            QCOMPARE(warnings.texts(), QStringList{Avvisi::UnitaErrata()});
+            QCOMPARE(warnings.Texts(), QStringList{Warnings::WrongDrive()});
             return;
         }
         const QString root = m_drive.path() + QStringLiteral("-muta");
