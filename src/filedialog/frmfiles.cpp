@@ -28,15 +28,17 @@ frmfiles::frmfiles(QString &nomeFile, QString &com, QWidget *parent)
     setWindowTitle(QString());
     setWindowIcon(QIcon(QStringLiteral(":/icons/frmfiles.png")));
     setFixedSize(Twips::Size(6015, 5535));
-    SetBorderAndCentre(this);
     setBackgroundRole(QPalette::Midlight);
     setAutoFillBackground(true);
+    // The lists read the disk while the event loop runs, before the window has a native one:
+    // nothing the window system says of a window being placed can come in between.
     CreateControls();
     SetAppearance();
     SetUpTabOrder();
     SetUpHints();
     SetAccessibility();
     ConnectEvents();
+    SetBorderAndCentre(this);
     Load();
 }
 
