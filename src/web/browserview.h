@@ -2,6 +2,8 @@
 
 #include <QWebEngineView>
 
+#include <memory>
+
 class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
@@ -32,11 +34,22 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // What the view knows of the renderer while the file the user asked for is on its way.
+    struct Watch
+    {
+        QUrl url;
+        QVariant left; // the document being left, as the renderer names it
+        bool loadStarted = false;
+        bool loadEnded = false;
+    };
+
     void WatchRenderer(const QUrl &url);
+    void Ask(const std::shared_ptr<Watch> &watch);
+    void Answered(const std::shared_ptr<Watch> &watch, const QVariant &document);
     void EndRenderer();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
 
     WebPage *m_page = nullptr;
-    int m_navigations = 0; // only the last navigation's renderer check acts
+    std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
 };
