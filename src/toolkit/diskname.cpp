@@ -1,11 +1,7 @@
 #include "toolkit/diskname.h"
 
-#ifdef Q_OS_WIN
-#include <QDir>
-#else
 #include <cerrno>
 #include <unistd.h>
-#endif
 
 namespace DiskName {
 
@@ -141,21 +137,11 @@ QString Shown(const QString &text)
     return shown;
 }
 
-#ifdef Q_OS_WIN
-QString CurrentFolder()
+QString Join(const QString &folder, const QString &name)
 {
-    return QDir::currentPath();
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-QString Absolute(const QString &path)
-{
-    const QString slashed = QDir::fromNativeSeparators(path);
-    const bool drive = slashed.size() >= 3 && slashed[1] == u':' && slashed[2] == u'/';
-    if (drive || slashed.startsWith(QLatin1String("//")))
-        return slashed;
-    return CurrentFolder() + QLatin1Char('/') + slashed;
-}
-#else
 QString CurrentFolder()
 {
     QByteArray folder(256, '\0');
@@ -172,10 +158,7 @@ QString Absolute(const QString &path)
     if (path.startsWith(QLatin1Char('/')))
         return path;
     const QString folder = CurrentFolder();
-    if (folder.isEmpty())
-        return QString();
-    return folder.endsWith(QLatin1Char('/')) ? folder + path : folder + QLatin1Char('/') + path;
+    return folder.isEmpty() ? QString() : Join(folder, path);
 }
-#endif
 
 } // namespace DiskName
