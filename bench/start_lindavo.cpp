@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString page = QString::fromLocal8Bit(argv[1]);
+    WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
 

@@ -120,6 +120,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 
+    WebProfile::RegisterScheme();
+
     qInstallMessageHandler(GestoreAvvio);
     QApplication app(argc, argv);
     FineAvvio();

@@ -1,7 +1,22 @@
 #pragma once
 
+// The view and what confines the page it shows, layer by layer:
+// - the scheme's handler (LocalFileHandler, LocalFile): every byte a page gets comes from a file
+//   it opened once and judged as opened: a regular file whose real name is of the requested
+//   kind, with no other name on the disk; each document its own origin (LocalScheme), so a
+//   page reads none of the pages it frames; disk work off the UI thread;
+// - the gate (LocalPageGate): only the allowed kinds of request, only through that scheme;
+//   "file:", every address and every other kind of request are refused;
+// - the profile's rules (WebProfile, WebPage): no web address loads, no window, file picker or
+//   download, dialogs bounded, the engine's switches for what the gate cannot see;
+// - the network filter (NetworkFilter): below the engine, no socket but Unix and netlink for
+//   this process and everything it starts;
+// - the launcher (UrlLauncher): the only way out to another program, a clicked http(s) address
+//   handed to the user's browser from outside the filter.
+
 #include <QWebEngineView>
 
+class QLabel;
 class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
@@ -20,19 +35,22 @@ public:
     // A page stuck in a script never lets the next one show: its renderer is ended first.
     void Navigate(const QString &address);
 
-    static QUrl FileUrl(const QString &fileName);
-
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void WatchRenderer(const QUrl &url);
     void EndRenderer();
+    void RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
+    void ShowNotice(const QString &text);
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
 
     WebPage *m_page = nullptr;
+    QLabel *m_notice; // the program's own word when no renderer shows the page
+    bool m_endingRenderer = false;
     int m_navigations = 0; // only the last navigation's renderer check acts
 };

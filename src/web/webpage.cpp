@@ -1,5 +1,7 @@
 #include "web/webpage.h"
 
+#include "web/localscheme.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QInputDialog>
@@ -22,11 +24,12 @@ bool IsWebAddress(const QUrl &url)
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
-// What a local page may show inside the view: local files, and the empty, inline and blob
-// documents of its frames.
+// What a local page may show inside the view: local files through the program's own scheme
+// (never "file:", whose loads the gate refuses), and the empty, inline and blob documents of its
+// frames.
 bool IsLocalContent(const QUrl &url)
 {
-    static const QStringList schemes = {QStringLiteral("file"), QStringLiteral("about"),
+    static const QStringList schemes = {LocalScheme::Name, QStringLiteral("about"),
                                         QStringLiteral("data"), QStringLiteral("blob")};
     return schemes.contains(url.scheme());
 }
@@ -91,7 +94,7 @@ void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
     const QUrl url = request.requestedUrl();
     if (IsWebAddress(url))
         OpenInBrowser(url);
-    else if (url.isLocalFile())
+    else if (url.scheme() == LocalScheme::Name)
         load(url);
 }
 
@@ -111,8 +114,8 @@ void WebPage::RefuseDownload(QWebEngineDownloadRequest *download)
     if (download->url() != m_opened)
         return;
     m_opened.clear();
-    const QString name = download->url().isLocalFile() ? download->url().toLocalFile()
-                                                       : download->url().toDisplayString();
+    const QString file = LocalScheme::FileName(download->url());
+    const QString name = file.isEmpty() ? download->url().toDisplayString() : file;
     QMessageBox box(QMessageBox::Information, QStringLiteral("File non mostrato"),
                     QStringLiteral("Questo file non può essere mostrato:\n%1\n\nIl visualizzatore "
                                    "mostra pagine web, testi e immagini; questo file (tipo %2) "

@@ -1,8 +1,10 @@
 #include "web/webprofile.h"
 
-#include "web/localpagegate.h"
-#include "web/networkfilter.h"
 #include "toolkit/platform.h"
+#include "web/localfilehandler.h"
+#include "web/localpagegate.h"
+#include "web/localscheme.h"
+#include "web/networkfilter.h"
 #include "web/urllauncher.h"
 
 #include <QCoreApplication>
@@ -30,6 +32,11 @@ void BoundShutdown()
 
 namespace WebProfile {
 
+void RegisterScheme()
+{
+    LocalScheme::Register();
+}
+
 void PrepareEngine()
 {
     // The order matters: the launcher is forked before the environment changes and before the
@@ -50,6 +57,7 @@ void Configure(QWebEngineProfile *profile)
 {
     // A page from the disk may come from anywhere: every load it makes passes the gate.
     LocalPageGate::InstallOn(profile);
+    LocalFileHandler::InstallOn(profile);
     QWebEngineSettings *settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);

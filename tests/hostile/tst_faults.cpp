@@ -4,11 +4,12 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
-#include "web/browserview.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
+#include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -264,7 +265,7 @@ void TstFaults::rendererDies()
     QCOMPARE(window.Com, QStringLiteral("info"));
 
     QVERIFY(OpenPage(window, QStringLiteral("two.htm"), QStringLiteral("TWO")));
-    QCOMPARE(window.WB1()->url().toLocalFile(), fixture.file(QStringLiteral("two.htm")));
+    QCOMPARE(LocalScheme::FileName(window.WB1()->url()), fixture.file(QStringLiteral("two.htm")));
 }
 
 LINDAVO_TEST_MAIN(TstFaults)

@@ -4,8 +4,9 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
-#include "web/browserview.h"
 #include "toolkit/filelist.h"
+#include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(m_principale->property("NomeFile").toString(),
                  Gesto(gesto) == Gesto::Picked ? m_cartella->file(nome) : nome);
         QCOMPARE(Pagina(caricate), testo);
-        QCOMPARE(m_principale->WB1()->url(), BrowserView::FileUrl(m_cartella->file(nome)));
+        QCOMPARE(m_principale->WB1()->url(), LocalScheme::Address(m_cartella->file(nome)));
     }
 
     void cancelBeforeAnyConfirmWarns_data()

@@ -172,6 +172,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
     TstAvvio test;

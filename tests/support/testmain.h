@@ -13,6 +13,7 @@
 #define LINDAVO_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
+        WebProfile::RegisterScheme();                                                              \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         WebProfile::PrepareEngine();                                                               \

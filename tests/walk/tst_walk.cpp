@@ -4,12 +4,13 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
-#include "web/browserview.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
 #include "walkmodel.h"
+#include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -265,7 +266,7 @@ QString Walk::Check() const
     }
     expect("navigations", int(m_loads.count()), m_model.navigations);
     if (m_model.navigations > 0 && !m_loads.isEmpty()) {
-        expect("page", m_window.WB1()->url().toLocalFile(), m_model.lastNavigation);
+        expect("page", LocalScheme::FileName(m_window.WB1()->url()), m_model.lastNavigation);
         expect("page loaded", m_loads.last().at(0).toBool(), true);
     }
     QWidget *modal = QApplication::activeModalWidget();
