@@ -1,6 +1,6 @@
 // The peer of the cold start: the least a Qt WebEngine program does to show a local page.
 #include "startreport.h"
-#include "toolkit/platform.h"
+#include "web/webprofile.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString page = QString::fromLocal8Bit(argv[1]);
-    Platform::PrepareWebEngine(); // the same sandbox setting as the program
+    WebProfile::TurnOffSandboxForRoot(); // the same sandbox setting as the program
     QApplication app(argc, argv);
 
     QWebEngineView view;

@@ -4,6 +4,7 @@
 #include "main/frmprincipale.h"
 #include "startreport.h"
 #include "web/browserview.h"
+#include "web/urllauncher.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s PAGE\n", argv[0]);
         return 2;
     }
+    UrlLauncher::Fork();
     const QString page = QString::fromLocal8Bit(argv[1]);
     WebProfile::RegisterScheme();
     QApplication app(argc, argv);

@@ -3,10 +3,13 @@
 # root, and runs the end-to-end test on the extracted program: on an X server of its own with
 # openbox, keys only, from the first page to "&Esci".
 #   tools/ci-package.sh [BUILD_DIR]    default: $LINDAVO_BUILD_DIR, else build/
+# It installs what is missing of the packaging and test tools (tools/debian-packages.txt);
+# LINDAVO_JOBS limits the build's jobs (default: the number of cores).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-${LINDAVO_BUILD_DIR:-$here/build}}")
+jobs="${LINDAVO_JOBS:-$(nproc)}"
 app_id=io.github.lindavo.Lindavo
 
 step() { echo "== ci-package: $*"; }
@@ -22,10 +25,7 @@ trap 'rm -rf "$scratch"' EXIT
 # (the reserved .invalid domain), unless one is given.
 export LINDAVO_MAINTAINER="${LINDAVO_MAINTAINER:-Lindavo package check <ci-package@lindavo.invalid>}"
 
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps desktop-file-validate lintian python3 Xvfb openbox \
-    xdotool; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (see tools/debian-packages.txt)"
-done
+"$here/tools/packages.sh" install build package test || fail "the tools could not be installed"
 
 step "build in $build"
 if [ -f "$build/CMakeCache.txt" ]; then
@@ -34,7 +34,7 @@ else
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||
         fail "cmake could not configure $build"
 fi
-cmake --build "$build" -j"$(nproc)" --target lindavo || fail "the program did not build"
+cmake --build "$build" -j"$jobs" || fail "the program did not build"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
@@ -123,7 +123,7 @@ apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>
 grep -E '^(Inst|Conf) lindavo ' "$scratch/apt.log" || fail "apt-get would not install lindavo"
 
 step "the extracted program, by the keyboard alone, on an X server with openbox"
-python3 "$here/tests/e2e/tst_e2e.py" --binary "$root/usr/bin/lindavo" --artefacts "$scratch/e2e" ||
+/usr/bin/python3 "$here/tests/e2e/tst_e2e.py" --binary "$root/usr/bin/lindavo" --artefacts "$scratch/e2e" ||
     fail "the extracted program failed the end-to-end run"
 
 step "passed: $(basename "$deb") installs, opens a page, and ends through \"&Esci\""

@@ -10,6 +10,8 @@
 # and kept as a tarball in $LINDAVO_ROOT_CACHE (default /var/cache/lindavo/fresh-root), made
 # again when older than $LINDAVO_ROOT_MAX_AGE days (default 7). Downloaded .deb files are kept
 # there too, in debs-SUITE/; the root still installs every package itself. Needs root.
+# LINDAVO_ROOT_PLAIN=1 makes it a plain chroot, whose / is no mount point of its own, as in
+# many containers.
 set -euo pipefail
 
 usage() {
@@ -123,6 +125,7 @@ make_base() {
     trap 'discard "$work"; rm -f "$tarball.new"' EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
+    "$here/tools/packages.sh" install fresh-root >&2
     say "debootstrap from $mirror"
     if ! debootstrap --variant=minbase "$suite" "$work" "$mirror" >"$work.log" 2>&1; then
         tail -n 30 "$work.log" >&2
@@ -154,8 +157,12 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The root is a mount point of its own, as / is on a real system, and private: a program in it
 # that makes a mount namespace of its own (unshare) needs one, and nothing mounted below it
 # shows on the host.
-mount_in_root / --bind "$root"
-mount --make-private "$root"
+if [ "${LINDAVO_ROOT_PLAIN:-}" = 1 ]; then
+    say "a plain chroot: its / is no mount point of its own"
+else
+    mount_in_root / --bind "$root"
+    mount --make-private "$root"
+fi
 mount_in_root /proc -t proc proc
 mount_in_root /sys -t sysfs sysfs
 # Private, so that nothing mounted below them shows on the host's /dev.

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Pictures of the program as a desktop shows it, made by driving the real binary on an X
 server of its own with openbox, on a screen of 1366 x 768.
 
@@ -7,7 +7,7 @@ server of its own with openbox, on a screen of 1366 x 768.
 Writes, each of the whole screen: frmprincipale.png (the maximized main window with a sample
 page shown), frmfiles.png (the file dialog over it, on a folder of sample pages, one of them
 picked) and frminfo.png (the information window over it). Needs what the end-to-end test needs:
-Xvfb, openbox, xdotool, x11-utils, imagemagick.
+Xvfb, openbox, xdotool, python3-xlib, imagemagick.
 """
 
 import os

@@ -3,7 +3,7 @@
 # waits for the viewer's main window to show, then ends the viewer and the Xvfb.
 #   tools/run-check.sh
 # The check itself needs Xvfb and xdotool: where they are missing it installs them first (as
-# root), and leaves everything the viewer needs to ./dev.sh.
+# root, only those two), and leaves everything the viewer needs to ./dev.sh.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,7 +28,7 @@ trap cleanup EXIT
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     apt-get -o DPkg::Lock::Timeout=900 update -q
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
-        --no-install-recommends xvfb xauth xdotool
+        --no-install-recommends xvfb xdotool
 fi
 mkfifo "$scratch/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" 2>"$scratch/xvfb.log" &

@@ -1,9 +1,10 @@
 #include "filedialog/frmfiles.h"
 
-#include "common/avvisi.h"
-#include "common/caratteri.h"
-#include "common/finestre.h"
+#include "common/dialogframe.h"
+#include "common/focusframe.h"
+#include "common/fonts.h"
 #include "common/twips.h"
+#include "common/warnings.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/diskname.h"
 #include "toolkit/drivelist.h"
@@ -21,19 +22,20 @@
 using Twips::Rect;
 
 frmfiles::frmfiles(QString &nomeFile, QString &com, QWidget *parent)
-    : QDialog(parent, BordoFissoSenzaTitolo), NomeFile(nomeFile), Com(com)
+    : QDialog(parent, ThinBorderNoTitle), NomeFile(nomeFile), Com(com)
 {
     setObjectName(QStringLiteral("frmfiles"));
     setWindowTitle(QString());
     setWindowIcon(QIcon(QStringLiteral(":/icons/frmfiles.png")));
     setFixedSize(Twips::Size(6015, 5535));
-    BordoECentro(this);
+    SetBorderAndCentre(this);
     setBackgroundRole(QPalette::Midlight);
     setAutoFillBackground(true);
     CreaControlli();
     ImpostaAspetto();
     ImpostaTabulazione();
     ImpostaSuggerimenti();
+    SetAccessibility();
     Collega();
     Load();
 }
@@ -96,7 +98,7 @@ void frmfiles::ImpostaAspetto()
     const QList<QWidget *> grassetti = {lblnomefile,  lbltipofile, cmdannulla,
                                         lbldirectory, cmdok,       lblunita};
     for (QWidget *controllo : grassetti)
-        controllo->setFont(FontGrassetto());
+        controllo->setFont(BoldFont());
     for (QLabel *riquadro : {lblnomedir, lblinforma}) {
         riquadro->setFrameShape(QFrame::Box);
         riquadro->setFrameShadow(QFrame::Plain);
@@ -140,6 +142,31 @@ void frmfiles::ImpostaSuggerimenti()
         superficie->installEventFilter(this);
         m_suggerimenti.insert(superficie, testo);
     }
+}
+
+// What a screen reader says: each caption names the control under it, the hint line's texts
+// describe the controls, and the two lists show where the keyboard is.
+void frmfiles::SetAccessibility()
+{
+    setAccessibleName(QStringLiteral("Apri file"));
+    const QList<std::pair<QLabel *, QWidget *>> captions = {{lblnomefile, txtnomefile},
+                                                            {lbltipofile, cbotipofile},
+                                                            {lbldirectory, dirdirectory},
+                                                            {lblunita, drvunita}};
+    for (const auto &[caption, control] : captions) {
+        caption->setBuddy(control);
+        control->setAccessibleName(caption->text().remove(QStringLiteral(" :")));
+    }
+    filfile->setAccessibleName(QStringLiteral("Files"));
+    cbotipofile->lineEdit()->setAccessibleName(cbotipofile->accessibleName());
+    const QList<QWidget *> hinted = {cmdannulla, cmdok,      dirdirectory,
+                                     filfile,    lblnomedir, txtnomefile};
+    for (QWidget *control : hinted)
+        control->setAccessibleDescription(m_suggerimenti.value(control));
+    cbotipofile->setAccessibleDescription(QStringLiteral("Tipi dei Files da elencare"));
+    drvunita->setAccessibleDescription(QStringLiteral("Elenco delle Unità"));
+    FocusFrame::Add(filfile);
+    FocusFrame::Add(dirdirectory);
 }
 
 void frmfiles::Collega()
@@ -201,7 +228,7 @@ void frmfiles::drvunita_Change()
         return;
     } catch (const ToolkitError &) {
     }
-    Avvisi::MostraAvviso(Avvisi::UnitaErrata(), this);
+    Warnings::Show(Warnings::WrongDrive(), this);
     try {
         drvunita->setDrive(dirdirectory->Path());
     } catch (const ToolkitError &) {
@@ -240,11 +267,11 @@ void frmfiles::descrizione_file(qint16 &Tipo)
             cbotipofile->addItem(QStringLiteral("File Internet (*.htm)"));
             cbotipofile->addItem(QStringLiteral("File Internet (*.html)"));
         } else {
-            Avvisi::MostraAvviso(Avvisi::TipoNonAccettato(), this);
+            Warnings::Show(Warnings::TypeNotAccepted(), this);
         }
         SelezionaTipo(0);
     } catch (const ToolkitError &errore) {
-        Avvisi::MostraAvviso(Avvisi::ErroreElencoTipi(errore.number(), errore.description()), this);
+        Warnings::Show(Warnings::TypeListError(errore.number(), errore.description()), this);
     }
 }
 
@@ -273,7 +300,7 @@ void frmfiles::cmdok_Click()
 {
     const QString nome = txtnomefile->text();
     if (nome.isEmpty()) {
-        Avvisi::MostraAvviso(Avvisi::NienteInserito(), this);
+        Warnings::Show(Warnings::NothingEntered(), this);
         return;
     }
     QString cartella = filfile->Path();
@@ -284,7 +311,7 @@ void frmfiles::cmdok_Click()
         NomeFile = completo;
         accept();
     } else {
-        Avvisi::MostraAvviso(Avvisi::ComunicazioneFallita(Com), this);
+        Warnings::Show(Warnings::CommunicationFailed(Com), this);
     }
 }
 

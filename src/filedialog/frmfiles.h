@@ -37,6 +37,7 @@ private:
     void ImpostaAspetto();
     void ImpostaTabulazione();
     void ImpostaSuggerimenti();
+    void SetAccessibility();
     void Collega();
 
     void Load();

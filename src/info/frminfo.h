@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
+#include <QString>
 
 class QGroupBox;
 class QLabel;
@@ -18,17 +18,16 @@ public:
 
     void contratto();
 
-    // The agreement's 23 pieces, in order, without the line breaks.
-    static QStringList PezziContratto();
-    // The agreement as contratto puts it into TxtAbout: the pieces joined with CR LF breaks.
-    static QString TestoContratto();
+    // The agreement as contratto puts it into TxtAbout: its lines joined with CR LF breaks.
+    static QString AgreementText();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void CreaFrameInfo();
-    void CreaCommandEsci();
+    void CreateFrameInfo();
+    void CreateCommandEsci();
+    void SetAccessibility();
     void Load();
 
     void CommandEsci_Click();

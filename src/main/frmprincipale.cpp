@@ -1,12 +1,12 @@
 #include "main/frmprincipale.h"
 
-#include "common/avvisi.h"
 #include "common/twips.h"
+#include "common/warnings.h"
 #include "filedialog/frmfiles.h"
 #include "info/frminfo.h"
 #include "main/modbas.h"
-#include "web/browserview.h"
 #include "toolkit/platform.h"
+#include "web/browserview.h"
 #include "web/webprofile.h"
 
 #include <QEvent>
@@ -17,8 +17,8 @@
 #include <QWindow>
 
 namespace {
-constexpr QSize AreaNominale = Twips::Size(11880, 8160);
-constexpr QRect PostoWB1 = Twips::Rect(120, 0, 11655, 8055);
+constexpr QSize NominalArea = Twips::Size(11880, 8160);
+constexpr QRect WB1Place = Twips::Rect(120, 0, 11655, 8055);
 } // namespace
 
 FrmPrincipale::FrmPrincipale(QWidget *parent) : QMainWindow(parent)
@@ -26,14 +26,16 @@ FrmPrincipale::FrmPrincipale(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FrmPrincipale"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QString());
+    // For a screen reader only: the caption stays empty.
+    setAccessibleName(QStringLiteral("Lindavo"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/lindavo.png")));
-    CreaMenu();
-    CreaVista();
-    resize(AreaNominale.width(), AreaNominale.height() + menuBar()->sizeHint().height());
+    CreateMenu();
+    CreateView();
+    resize(NominalArea.width(), NominalArea.height() + menuBar()->sizeHint().height());
     Load();
 }
 
-void FrmPrincipale::CreaMenu()
+void FrmPrincipale::CreateMenu()
 {
     QMenu *mnufiles = menuBar()->addMenu(QStringLiteral("&Files"));
     mnufiles->menuAction()->setObjectName(QStringLiteral("mnufiles"));
@@ -48,10 +50,11 @@ void FrmPrincipale::CreaMenu()
         ->setObjectName(QStringLiteral("MnuEsci"));
 }
 
-// The view keeps its place and size whatever the window's size: no layout manages it. It stays
-// hidden until the window has been painted: its first show makes its page, and so starts the
+// The view keeps its place and size whatever the window's size: no layout manages it, except that
+// it never reaches past the window (see FitView). It stays hidden until the window has been
+// painted: its first show makes its page, and so starts the
 // engine, which takes longer than the whole window.
-void FrmPrincipale::CreaVista()
+void FrmPrincipale::CreateView()
 {
     auto *area = new QWidget(this);
     area->setObjectName(QStringLiteral("areaclient"));
@@ -61,17 +64,35 @@ void FrmPrincipale::CreaVista()
     m_wb1->hide();
     m_wb1->setParent(area);
     m_wb1->setObjectName(QStringLiteral("WB1"));
-    m_wb1->setGeometry(PostoWB1);
+    m_wb1->setAccessibleName(QStringLiteral("Pagina"));
+    m_wb1->setGeometry(WB1Place);
+    area->installEventFilter(this);
     // The view draws through OpenGL where the platform has it; a window first made without an
     // OpenGL surface is replaced by Qt once the view appears in it. A hidden OpenGL widget makes
     // the first one right.
-    if (OffreOpenGL())
+    if (OffersOpenGL())
         (new QOpenGLWidget(area))->hide();
+}
+
+// A mend: where the space under the menu is smaller than the view's place (a small screen, a
+// large font, a scale factor), the view takes the space there is, so that its scroll bars, and
+// with them the whole page, stay within reach.
+void FrmPrincipale::FitView()
+{
+    const QSize room = centralWidget()->size() - QSize(WB1Place.left(), WB1Place.top());
+    m_wb1->resize(WB1Place.size().boundedTo(room));
+}
+
+bool FrmPrincipale::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        FitView();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // The context that Qt makes at start for the web engine to share: valid only where the
 // platform draws with OpenGL (never on the offscreen one).
-bool FrmPrincipale::OffreOpenGL()
+bool FrmPrincipale::OffersOpenGL()
 {
     const QOpenGLContext *condiviso = QOpenGLContext::globalShareContext();
     return condiviso && condiviso->isValid();
@@ -79,11 +100,11 @@ bool FrmPrincipale::OffreOpenGL()
 
 // Once, after the first paint or at the first page if that comes sooner: the profile gets its
 // rules before any page is made on it.
-void FrmPrincipale::AvviaVista()
+void FrmPrincipale::StartView()
 {
-    if (m_vistaAvviata)
+    if (m_viewStarted)
         return;
-    m_vistaAvviata = true;
+    m_viewStarted = true;
     WebProfile::Configure(QWebEngineProfile::defaultProfile());
     m_wb1->show();
     m_wb1->setFocus();
@@ -109,9 +130,9 @@ bool FrmPrincipale::event(QEvent *event)
     } else if (event->type() == QEvent::Show) {
         Platform::KeepOutOfTaskbar(this);
         Platform::TakeFocus(this);
-    } else if (event->type() == QEvent::Paint && !m_vistaAvviata) {
+    } else if (event->type() == QEvent::Paint && !m_viewStarted) {
         // Queued: it runs once this paint has been drawn and flushed.
-        QMetaObject::invokeMethod(this, &FrmPrincipale::AvviaVista, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &FrmPrincipale::StartView, Qt::QueuedConnection);
     }
     return fatto;
 }
@@ -129,11 +150,11 @@ void FrmPrincipale::mnuapri_Click()
 
 void FrmPrincipale::AvviaNavigazione()
 {
-    AvviaVista();
+    StartView();
     if (ModBas::FileEsiste(NomeFile))
         m_wb1->Navigate(NomeFile);
     else
-        Avvisi::MostraAvviso(Avvisi::FileNonTrovato(), this);
+        Warnings::Show(Warnings::FileNotFound(), this);
 }
 
 void FrmPrincipale::mnuinfo_Click()

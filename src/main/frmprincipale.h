@@ -25,18 +25,20 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void CreaMenu();
-    void CreaVista();
+    void CreateMenu();
+    void CreateView();
+    void FitView();
     void Load();
-    static bool OffreOpenGL();
-    void AvviaVista();
+    static bool OffersOpenGL();
+    void StartView();
 
     void mnuapri_Click();
     void mnuinfo_Click();
     void MnuEsci_Click();
 
     BrowserView *m_wb1 = nullptr;
-    bool m_vistaAvviata = false;
+    bool m_viewStarted = false;
 };

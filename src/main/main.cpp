@@ -1,86 +1,37 @@
-#include "common/lingua.h"
+#include "common/language.h"
 #include "main/frmprincipale.h"
+#include "web/urllauncher.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QList>
-#include <QMutex>
+#include <QLoggingCategory>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
+#include <thread>
 
 namespace {
 
-// While the application object is made, Qt's messages are held back. If it cannot be made,
-// they are printed with Qt's reason and one line that says what failed, and the program ends
-// with status 1, not an abort; otherwise they are handed on as they came.
-struct Messaggio
-{
-    QtMsgType tipo;
-    QByteArray categoria;
-    QString testo;
-};
+// While the application object is made, a fatal message of Qt ends the program with status 1,
+// not an abort: after Qt's reason, one line says what failed. Every message is printed by Qt's
+// own handler as it comes.
+QtMessageHandler g_qtHandler = nullptr;
+std::atomic_bool g_noDisplay = false;
 
-QMutex g_bloccoMessaggi;
-QList<Messaggio> g_messaggiAvvio;
-
-// Qt's X11 platform says this when no X server answers.
-bool SchermoMancante(const QList<Messaggio> &messaggi)
+void StartupHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    for (const Messaggio &messaggio : messaggi)
-        if (messaggio.categoria == "qt.qpa.xcb" &&
-            messaggio.testo.contains(QLatin1String("could not connect to display")))
-            return true;
-    return false;
-}
-
-void Ripeti(const QList<Messaggio> &messaggi)
-{
-    for (const Messaggio &messaggio : messaggi) {
-        QMessageLogger logger(nullptr, 0, nullptr, messaggio.categoria.constData());
-        switch (messaggio.tipo) {
-        case QtDebugMsg:
-            logger.debug("%s", qPrintable(messaggio.testo));
-            break;
-        case QtInfoMsg:
-            logger.info("%s", qPrintable(messaggio.testo));
-            break;
-        case QtWarningMsg:
-            logger.warning("%s", qPrintable(messaggio.testo));
-            break;
-        case QtCriticalMsg:
-        case QtFatalMsg:
-            logger.critical("%s", qPrintable(messaggio.testo));
-            break;
-        }
-    }
-}
-
-QList<Messaggio> Trattenuti()
-{
-    QMutexLocker blocco(&g_bloccoMessaggi);
-    return std::exchange(g_messaggiAvvio, {});
-}
-
-// Inside a message handler Qt prints further messages bare: these are formatted here, as Qt
-// would print them.
-void Stampa(QtMsgType tipo, const QMessageLogContext &contesto, const QString &testo)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
-}
-
-void AvvioFallito(const QMessageLogContext &contesto, const QString &motivo)
-{
-    const QList<Messaggio> messaggi = Trattenuti();
-    for (const Messaggio &messaggio : messaggi)
-        Stampa(messaggio.tipo,
-               QMessageLogContext(nullptr, 0, nullptr, messaggio.categoria.constData()),
-               messaggio.testo);
-    Stampa(QtFatalMsg, contesto, motivo);
+    // Qt's X11 platform says this when no X server answers.
+    if (qstrcmp(context.category, "qt.qpa.xcb") == 0 &&
+        text.contains(QLatin1String("could not connect to display")))
+        g_noDisplay = true;
+    g_qtHandler(type, context, text);
+    if (type != QtFatalMsg)
+        return;
     const QByteArray display = qgetenv("DISPLAY");
-    if (SchermoMancante(messaggi))
+    if (g_noDisplay)
         std::fprintf(stderr,
                      "lindavo: impossibile raggiungere lo schermo (DISPLAY=%s): il programma non "
                      "può partire.\n",
@@ -92,47 +43,49 @@ void AvvioFallito(const QMessageLogContext &contesto, const QString &motivo)
     std::_Exit(1);
 }
 
-void GestoreAvvio(QtMsgType tipo, const QMessageLogContext &contesto, const QString &testo)
+// The engine's teardown can wait on a page (a renderer that never answers): once the event
+// loop has ended, the program ends within a bound whatever a page is doing.
+void BoundShutdown()
 {
-    if (tipo == QtFatalMsg)
-        AvvioFallito(contesto, testo);
-    QMutexLocker blocco(&g_bloccoMessaggi);
-    g_messaggiAvvio.append({tipo, QByteArray(contesto.category), testo});
-}
-
-void FineAvvio()
-{
-    qInstallMessageHandler(nullptr);
-    Ripeti(Trattenuti());
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::_Exit(0);
+    }).detach();
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // First: what the launcher starts gets the environment the user gave the program, and the
+    // launcher nothing of what the program opens from here on.
+    UrlLauncher::Fork();
     QApplication::setApplicationName(QStringLiteral("Lindavo"));
     QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LINDAVO_APP_ID));
     // The program keeps nothing: Qt and Mesa would otherwise cache shaders under the home. Mesa
     // reads its setting when Qt makes its OpenGL context, with the application object, and
-    // again for any context made later; the browser that the launcher starts keeps its own.
+    // again for any context made later.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 
+    // A screen reader reads the page only when this is set before the application object.
+    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     WebProfile::RegisterScheme();
 
-    qInstallMessageHandler(GestoreAvvio);
+    g_qtHandler = qInstallMessageHandler(StartupHandler);
     QApplication app(argc, argv);
-    FineAvvio();
-    Lingua::Imposta();
+    qInstallMessageHandler(g_qtHandler);
+    // The engine's notes on how it started are printed only when QT_LOGGING_RULES asks for them.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    Language::SetItalian();
     // An empty display name, not a missing one: Qt then writes a window's empty caption as it
     // is, where it would put the application's name, and leaves "Errore" without a suffix.
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     // After the connection to the display, before the first page.
-    qunsetenv("MESA_SHADER_CACHE_DISABLE");
     WebProfile::PrepareEngine();
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, BoundShutdown);
 
     // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;

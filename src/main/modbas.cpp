@@ -12,18 +12,13 @@ namespace ModBas {
 // exactly 4 GiB is not taken for an empty one.
 bool FileEsiste(const QString &nomeFile)
 {
-    const std::optional<QByteArray> nome = DiskName::Bytes(nomeFile);
-    if (!nome || nome->isEmpty())
+    const std::optional<QByteArray> name = DiskName::Bytes(nomeFile);
+    if (!name || name->isEmpty())
         return false;
-#ifdef Q_OS_WIN
-    struct _stat64 stato;
-    const bool letto = _wstat64(reinterpret_cast<const wchar_t *>(nomeFile.utf16()), &stato) == 0;
-#else
-    struct stat stato;
-    const bool letto = stat(nome->constData(), &stato) == 0;
-#endif
-    const qint64 lunghezza = letto && (stato.st_mode & S_IFMT) == S_IFREG ? stato.st_size : 0;
-    return lunghezza != 0;
+    struct stat status;
+    if (stat(name->constData(), &status) != 0)
+        return false;
+    return (status.st_mode & S_IFMT) == S_IFREG && status.st_size != 0;
 }
 
 } // namespace ModBas

@@ -7,6 +7,7 @@
 #include "toolkit/toolkiterror.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 
@@ -174,4 +175,13 @@ void DirList::Open(const QModelIndex &index)
         } catch (const ToolkitError &) {
         }
     }
+}
+
+void DirList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        currentIndex().isValid())
+        Open(currentIndex());
+    else
+        QListView::keyPressEvent(event);
 }

@@ -37,6 +37,10 @@ public:
 signals:
     void Change();
 
+protected:
+    // Space opens the current folder, as a double click does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     static QString Absolute(const QString &path);
     void Go(const QString &folder);

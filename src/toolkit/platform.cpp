@@ -4,49 +4,14 @@
 #include <QWidget>
 #include <QWindow>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#endif
-
 #ifdef Q_OS_LINUX
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #endif
 
 namespace Platform {
-
-void PrepareWebEngine()
-{
-#ifdef Q_OS_LINUX
-    // Chromium refuses to start its sandbox as root; a normal user keeps it.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
-    // Shared workers load their scripts and data past the request interceptor of this engine,
-    // so they are switched off; so is WebTransport, where the engine still has that switch
-    // (Qt 6.4: Qt 6.8 ignores it, and the network filter stops it). The rest only ever tries the
-    // network, which the network filter shuts off anyway: no host name is looked up, WebRTC sends
-    // no UDP of its own, nothing is fetched in the background.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    flags += " --disable-blink-features=SharedWorker,WebTransport"
-             " \"--host-resolver-rules=MAP * ~NOTFOUND\""
-             " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
-             " --disable-background-networking";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-}
-
-void EndProcess(qint64 pid)
-{
-#ifdef Q_OS_UNIX
-    if (pid > 0)
-        kill(pid_t(pid), SIGKILL);
-#else
-    Q_UNUSED(pid);
-#endif
-}
 
 #ifdef Q_OS_LINUX
 static bool IsX11()

@@ -1,6 +1,5 @@
 #include "web/browserview.h"
 
-#include "toolkit/platform.h"
 #include "web/localfilehandler.h"
 #include "web/localscheme.h"
 #include "web/webpage.h"
@@ -9,6 +8,7 @@
 #include <QChildEvent>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +19,8 @@
 #include <QWebEngineScript>
 
 #include <memory>
+
+#include <csignal>
 
 namespace {
 
@@ -33,6 +35,13 @@ void Wait(QEventLoop &loop, int timeout)
 {
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Ends the renderer at once.
+void EndProcess(qint64 pid)
+{
+    if (pid > 0)
+        kill(pid_t(pid), SIGKILL);
 }
 
 } // namespace
@@ -54,6 +63,8 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new
 void BrowserView::Navigate(const QString &address)
 {
     const QUrl url = LocalScheme::Address(address);
+    if (m_page)
+        m_page->UserOpens();
     LocalFileHandler::SetChosenFile(page()->profile(), url);
     m_notice->hide();
     WatchRenderer(url);
@@ -86,7 +97,7 @@ void BrowserView::EndRenderer()
     QEventLoop loop;
     connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     m_endingRenderer = true;
-    Platform::EndProcess(page()->renderProcessPid());
+    EndProcess(page()->renderProcessPid());
     Wait(loop, EndTimeout);
     m_endingRenderer = false;
 }
@@ -149,6 +160,9 @@ bool BrowserView::event(QEvent *event)
 
 bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only the page's own input counts: a key pressed in a box over the view is not the page's.
+    if (watched != focusProxy())
+        return QWebEngineView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -160,6 +174,32 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+// A drag from within the program (text or an image of the page) has a source; one from outside
+// has none, and is refused before the page hears of it.
+void BrowserView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dragEnterEvent(event);
+    else
+        event->ignore();
+}
+
+void BrowserView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dragMoveEvent(event);
+    else
+        event->ignore();
+}
+
+void BrowserView::dropEvent(QDropEvent *event)
+{
+    if (event->source())
+        QWebEngineView::dropEvent(event);
+    else
+        event->ignore();
 }
 
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,

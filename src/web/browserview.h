@@ -7,12 +7,15 @@
 //   page reads none of the pages it frames; disk work off the UI thread;
 // - the gate (LocalPageGate): only the allowed kinds of request, only through that scheme;
 //   "file:", every address and every other kind of request are refused;
-// - the profile's rules (WebProfile, WebPage): no web address loads, no window, file picker or
-//   download, dialogs bounded, the engine's switches for what the gate cannot see;
+// - the profile's rules (WebProfile, WebPage): no web address loads in the view, no window,
+//   file picker, download or drop, page dialogs bounded; the engine's riskiest parts off (no
+//   JIT, so no WebAssembly; no WebGL or WebGPU; no canvas read back) and what the gate cannot
+//   see switched off;
 // - the network filter (NetworkFilter): below the engine, no socket but Unix and netlink for
-//   this process and everything it starts;
-// - the launcher (UrlLauncher): the only way out to another program, a clicked http(s) address
-//   handed to the user's browser from outside the filter.
+//   this process and everything it starts, and no host name looked up;
+// - the launcher (UrlLauncher): the only way out to another program: an http(s) address the
+//   user clicked and confirmed in a box that shows it, handed to the user's browser from
+//   outside the filter.
 
 #include <QWebEngineView>
 
@@ -21,7 +24,8 @@ class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
 // read other local files (see WebProfile) and whose page keeps to the rules of WebPage. Its
-// context menu holds only what works in this program.
+// context menu holds only what works in this program. Nothing dropped from outside the program
+// reaches it: a page shows only files the user opened, and reads none it was given.
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT
@@ -40,6 +44,9 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void WatchRenderer(const QUrl &url);

@@ -2,15 +2,17 @@
 
 #include <QtGlobal>
 
-#ifdef Q_OS_LINUX
+// Without the filter a page would reach the network: no build for a system that lacks it.
+#ifndef Q_OS_LINUX
+#error "the network filter needs Linux's seccomp"
+#endif
+
 #include <cerrno>
 #include <seccomp.h>
 #include <sys/socket.h>
-#endif
 
 namespace NetworkFilter {
 
-#ifdef Q_OS_LINUX
 namespace {
 
 // Refuses socket() and socketpair() for every address family but AF_UNIX (1) and AF_NETLINK
@@ -54,16 +56,12 @@ bool Install()
     if (!filter)
         return false;
     // Every thread already running gets the filter too, not only the calling one.
-    const bool installed = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0 &&
-                           Build(filter) && seccomp_load(filter) == 0;
+    const bool installed =
+        seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0 &&
+        seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0 &&
+        Build(filter) && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return installed;
 }
-#else
-bool Install()
-{
-    return false;
-}
-#endif
 
 } // namespace NetworkFilter

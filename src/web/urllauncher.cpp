@@ -2,17 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFile>
-#include <QStandardPaths>
 #include <QUrl>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
-#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -33,18 +30,32 @@ public slots:
     void open(const QUrl &url) { UrlLauncher::Open(url); }
 };
 
-#ifdef Q_OS_UNIX
 int g_launcher = -1;
 constexpr int LongestAddress = 65536;
+constexpr int Channel = 3; // the launcher's one descriptor beside standard input and output
 
-// The launcher's whole life. It is forked from a process that may run threads, so it calls
-// only async-signal-safe functions: no memory is allocated, nothing of Qt is touched. Each
-// address is started in a grandchild that nobody waits for, so no child is left behind.
-[[noreturn]] void Serve(int channel, const char *program)
+// The launcher keeps standard input, output and error (for xdg-open's messages) and its
+// channel, nothing else; nobody may read its memory or attach to it.
+void KeepOnlyTheChannel(int channel)
 {
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    if (channel != Channel && dup3(channel, Channel, O_CLOEXEC) < 0)
+        _exit(1);
+    if (close_range(Channel + 1, ~0U, 0) == 0)
+        return;
+    for (long fd = Channel + 1, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd)
+        close(int(fd));
+}
+
+// The launcher's whole life, in the process forked before any thread: it allocates nothing and
+// touches nothing of Qt. Each address is started in a grandchild that nobody waits for, so no
+// child is left behind.
+[[noreturn]] void Serve(int channel)
+{
+    KeepOnlyTheChannel(channel);
     char address[LongestAddress + 1];
     for (;;) {
-        const ssize_t length = recv(channel, address, LongestAddress, 0);
+        const ssize_t length = recv(Channel, address, LongestAddress, 0);
         if (length < 0 && errno == EINTR)
             continue;
         if (length <= 0) // the program has ended
@@ -53,12 +64,9 @@ constexpr int LongestAddress = 65536;
         const pid_t child = fork();
         if (child == 0) {
             if (fork() == 0) {
-                sigset_t none;
-                sigemptyset(&none);
-                sigprocmask(SIG_SETMASK, &none, nullptr);
                 char name[] = "xdg-open";
                 char *arguments[] = {name, address, nullptr};
-                execv(program, arguments);
+                execvp(name, arguments);
                 _exit(127);
             }
             _exit(0);
@@ -67,53 +75,49 @@ constexpr int LongestAddress = 65536;
         }
     }
 }
-#endif
 
 } // namespace
 
 namespace UrlLauncher {
 
-void Start()
+void Fork()
 {
-#ifdef Q_OS_UNIX
     if (g_launcher >= 0)
         return;
-    const QByteArray program =
-        QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return;
     const pid_t launcher = fork();
     if (launcher == 0) {
         close(ends[0]);
-        Serve(ends[1], program.constData());
+        Serve(ends[1]);
     }
     close(ends[1]);
-    if (launcher < 0) {
+    if (launcher < 0)
         close(ends[0]);
-        return;
-    }
-    g_launcher = ends[0];
+    else
+        g_launcher = ends[0];
+}
+
+void HandleWebAddresses()
+{
     auto *handler = new BrowserHandler(QCoreApplication::instance());
     QDesktopServices::setUrlHandler(QStringLiteral("http"), handler, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), handler, "open");
-#endif
+}
+
+bool IsWebAddress(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
 bool Open(const QUrl &url)
 {
-#ifdef Q_OS_UNIX
     const QByteArray address = url.toEncoded();
-    const bool web =
-        url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    if (g_launcher < 0 || !web || address.size() > LongestAddress)
+    if (g_launcher < 0 || !IsWebAddress(url) || address.size() > LongestAddress)
         return false;
     return send(g_launcher, address.constData(), size_t(address.size()), MSG_NOSIGNAL) ==
            address.size();
-#else
-    Q_UNUSED(url);
-    return false;
-#endif
 }
 
 } // namespace UrlLauncher

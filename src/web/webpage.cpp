@@ -1,12 +1,18 @@
 #include "web/webpage.h"
 
+#include "common/modalbox.h"
 #include "web/localscheme.h"
+#include "web/urllauncher.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -18,11 +24,6 @@ namespace {
 // How long after the user's key or button a link counts as clicked by the user: the engine
 // tells a page's own navigations from a click only for new windows.
 constexpr qint64 UserActionMs = 2000;
-
-bool IsWebAddress(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
 
 // What a local page may show inside the view: local files through the program's own scheme
 // (never "file:", whose loads the gate refuses), and the empty, inline and blob documents of its
@@ -39,6 +40,28 @@ QString DialogTitle()
     return QStringLiteral("Messaggio della pagina");
 }
 
+// Wide enough for a window manager to show the title whole beside its buttons: a title bar's
+// font is often bold and larger than the program's.
+int TitleWidth(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+// The address as the launcher hands it on, every character of it plainly visible: a label
+// breaks lines only between words, so a long address is cut into lines of its own.
+QString ShownAddress(const QUrl &url)
+{
+    constexpr int LineLength = 80;
+    const QString address = QString::fromLatin1(url.toEncoded());
+    QStringList lines;
+    for (int at = 0; at < address.size(); at += LineLength)
+        lines << address.mid(at, LineLength);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
@@ -53,6 +76,11 @@ WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
     });
 }
 
+void WebPage::UserOpens()
+{
+    m_dialogs = 0;
+}
+
 void WebPage::UserActed()
 {
     m_sinceUserActed.start();
@@ -65,26 +93,50 @@ bool WebPage::UserJustActed() const
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (IsWebAddress(url)) {
+    if (UrlLauncher::IsWebAddress(url)) {
         if (isMainFrame && type == NavigationTypeLinkClicked && UserJustActed())
             OpenInBrowser(url);
         return false;
     }
     if (!IsLocalContent(url))
         return false;
-    // A page the user opens starts with no dialogs shown.
-    if (isMainFrame && type == NavigationTypeTyped) {
+    if (isMainFrame && type == NavigationTypeTyped)
         m_opened = url;
-        m_dialogs = 0;
-    }
     return true;
 }
 
-// One click opens one address, however many the page asks for.
+// One click asks about one address, however many the page asks for.
 void WebPage::OpenInBrowser(const QUrl &url)
 {
     m_sinceUserActed.invalidate();
-    QDesktopServices::openUrl(url);
+    if (m_asking)
+        return;
+    m_asking = true;
+    // Asked once the engine has its answer: a modal loop inside its navigation would run the
+    // page on meanwhile.
+    QTimer::singleShot(0, this, [this, url] {
+        AskToOpenInBrowser(url);
+        m_asking = false;
+    });
+}
+
+// The box counts with the page's own: a page that asks again and again cannot keep the user
+// from the menu.
+void WebPage::AskToOpenInBrowser(const QUrl &url)
+{
+    if (!MayShowDialog())
+        return;
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Indirizzo esterno"),
+        QStringLiteral("Aprire questo indirizzo nel browser?\n%1").arg(ShownAddress(url)),
+        QMessageBox::Yes | QMessageBox::No, m_view);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sì"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (ShowBox(box) == QMessageBox::Yes)
+        QDesktopServices::openUrl(url);
 }
 
 void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
@@ -92,7 +144,7 @@ void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
     if (!request.isUserInitiated())
         return;
     const QUrl url = request.requestedUrl();
-    if (IsWebAddress(url))
+    if (UrlLauncher::IsWebAddress(url))
         OpenInBrowser(url);
     else if (url.scheme() == LocalScheme::Name)
         load(url);
@@ -123,7 +175,20 @@ void WebPage::RefuseDownload(QWebEngineDownloadRequest *download)
                         .arg(name, download->mimeType()),
                     QMessageBox::Ok, m_view);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowBox(box);
+}
+
+// Every box of a page or of the view: shown whole over the view, and the keyboard back in the
+// window once it closes.
+int WebPage::ShowBox(QDialog &box)
+{
+    const int width = TitleWidth(box.windowTitle());
+    // A message box sets its own fixed size from its layout's: a spacer widens that.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        box.setMinimumWidth(width);
+    return ModalBox::Exec(box, m_view);
 }
 
 bool WebPage::MayShowDialog()
@@ -137,7 +202,7 @@ void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
         return;
     QMessageBox box(QMessageBox::Information, DialogTitle(), msg, QMessageBox::Ok, m_view);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowBox(box);
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
@@ -153,7 +218,7 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
     QMessageBox box(QMessageBox::Question, DialogTitle(), msg,
                     QMessageBox::Ok | QMessageBox::Cancel, m_view);
     box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Ok;
+    return ShowBox(box) == QMessageBox::Ok;
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue,
@@ -167,8 +232,14 @@ bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultValue);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ShowBox(dialog) != QDialog::Accepted)
         return false;
     *result = dialog.textValue();
     return true;
+}
+
+// What a page writes to its console is the page's affair: none of it reaches the terminal.
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                       const QString &)
+{
 }

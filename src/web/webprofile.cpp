@@ -1,31 +1,41 @@
 #include "web/webprofile.h"
 
-#include "toolkit/platform.h"
 #include "web/localfilehandler.h"
 #include "web/localpagegate.h"
 #include "web/localscheme.h"
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
 
-#include <QCoreApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
-// The engine's teardown can wait on a page (a renderer that never answers): once the event
-// loop has ended, the program ends within a bound whatever a page is doing.
-void BoundShutdown()
+// The engine's switches, for every page. Off because a page that no one vetted meets them
+// first, and an engine flaw there takes the renderer over: V8's JIT compilers (and with them
+// WebAssembly), WebGL and WebGPU; and canvas reads, because a page could read the pixels of any
+// image it names. Shared workers load their scripts and data past the request interceptor of
+// this engine, so they are off; so is WebTransport, where the engine still has that switch
+// (Qt 6.4: Qt 6.8 ignores it, and the network filter stops it). The rest only ever tries the
+// network, which the network filter shuts off anyway: no host name is looked up, WebRTC sends
+// no UDP of its own, nothing is fetched in the background.
+void SetSwitches()
 {
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        std::_Exit(0);
-    }).detach();
+    WebProfile::TurnOffSandboxForRoot();
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --js-flags=--jitless"
+             " --disable-3d-apis"
+             " --disable-reading-from-canvas"
+             " --disable-blink-features=SharedWorker,WebTransport,WebGPU"
+             " \"--host-resolver-rules=MAP * ~NOTFOUND\""
+             " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+             " --disable-background-networking";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
 } // namespace
@@ -37,20 +47,21 @@ void RegisterScheme()
     LocalScheme::Register();
 }
 
+void TurnOffSandboxForRoot()
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 void PrepareEngine()
 {
-    // The order matters: the launcher is forked before the environment changes and before the
-    // filter, so that the browser it starts inherits neither.
-    UrlLauncher::Start();
-    Platform::PrepareWebEngine();
-#ifdef Q_OS_LINUX
+    UrlLauncher::HandleWebAddresses();
+    SetSwitches();
     if (!NetworkFilter::Install()) {
         std::fprintf(stderr, "lindavo: impossibile chiudere la rete alle pagine: il programma "
                              "non può partire.\n");
         std::exit(1);
     }
-#endif
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, BoundShutdown);
 }
 
 void Configure(QWebEngineProfile *profile)
@@ -61,7 +72,10 @@ void Configure(QWebEngineProfile *profile)
     QWebEngineSettings *settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    // A file dropped on the view is not shown: only a file the user opens is.
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
     // Pages are told that the user reads Italian (navigator.language, Accept-Language).
     profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
 }

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The real lindavo binary, driven by the keyboard alone as a user would, on an X server of its
 own, with openbox on it or with no window manager at all.
 

@@ -5,8 +5,9 @@ runs a command on an X server of its own:
 
     xharness.py [--window-manager] [--screen WxHxD] -- COMMAND [ARG...]
 
-Only the standard library: the windows are read through Xlib (ctypes), the keys and clicks
-sent with xdotool (XTest); the X tools come from tools/debian-packages.txt. Every wait looks
+The windows and the screen are read through python3-xlib (the core protocol and the Damage
+extension), the keys and clicks sent with xdotool (XTest); the X tools come from
+tools/debian-packages.txt. Every wait looks
 again each time the X server reports a change to what it watches (a window mapped, unmapped or
 destroyed, a property, the focus, drawing on the screen) and ends at its deadline at the latest.
 The keys and clicks reach the X server as a keyboard's and a mouse's do: no window is ever
@@ -15,7 +16,6 @@ focused, activated or moved from here.
 
 import argparse
 import ctypes
-from ctypes import POINTER, byref, c_char_p, c_int, c_long, c_uint, c_ulong, c_void_p
 import os
 import select
 import shutil
@@ -24,6 +24,12 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
+
+import Xlib.error
+from Xlib import X
+from Xlib import display as xdisplay
+from Xlib.ext import damage
 
 CONVERT = "/usr/bin/convert"
 TWIPS = 15  # twips per pixel
@@ -58,122 +64,61 @@ def wait_for(what, probe, timeout, interval=0.2, wake=None):
             time.sleep(min(interval, left))
 
 
-class _WindowAttributes(ctypes.Structure):
-    _fields_ = [("x", c_int), ("y", c_int), ("width", c_int), ("height", c_int),
-                ("border_width", c_int), ("depth", c_int), ("visual", c_void_p),
-                ("root", c_ulong), ("class_", c_int), ("bit_gravity", c_int),
-                ("win_gravity", c_int), ("backing_store", c_int), ("backing_planes", c_ulong),
-                ("backing_pixel", c_ulong), ("save_under", c_int), ("colormap", c_ulong),
-                ("map_installed", c_int), ("map_state", c_int), ("all_event_masks", c_long),
-                ("your_event_mask", c_long), ("do_not_propagate_mask", c_long),
-                ("override_redirect", c_int), ("screen", c_void_p)]
-
-
-class _Image(ctypes.Structure):
-    _fields_ = [("width", c_int), ("height", c_int), ("xoffset", c_int), ("format", c_int),
-                ("data", c_void_p), ("byte_order", c_int), ("bitmap_unit", c_int),
-                ("bitmap_bit_order", c_int), ("bitmap_pad", c_int), ("depth", c_int),
-                ("bytes_per_line", c_int), ("bits_per_pixel", c_int), ("red_mask", c_ulong),
-                ("green_mask", c_ulong), ("blue_mask", c_ulong)]
-
-
-_ERROR_HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)
-
-
-def _xlib():
-    x = ctypes.CDLL("libX11.so.6")
-    x.XOpenDisplay.restype = c_void_p
-    x.XOpenDisplay.argtypes = [c_char_p]
-    for name in ("XCloseDisplay", "XConnectionNumber", "XPending", "XDefaultScreen"):
-        getattr(x, name).argtypes = [c_void_p]
-    x.XDefaultRootWindow.restype = c_ulong
-    x.XDefaultRootWindow.argtypes = [c_void_p]
-    x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [c_void_p, c_int]
-    x.XSelectInput.argtypes = [c_void_p, c_ulong, c_long]
-    x.XSync.argtypes = [c_void_p, c_int]
-    x.XNextEvent.argtypes = [c_void_p, c_void_p]
-    x.XSetErrorHandler.restype = c_void_p
-    x.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
-    x.XInternAtom.restype = c_ulong
-    x.XInternAtom.argtypes = [c_void_p, c_char_p, c_int]
-    x.XGetAtomName.restype = c_void_p
-    x.XGetAtomName.argtypes = [c_void_p, c_ulong]
-    x.XFree.argtypes = [c_void_p]
-    x.XGetWindowProperty.argtypes = [
-        c_void_p, c_ulong, c_ulong, c_long, c_long, c_int, c_ulong, POINTER(c_ulong),
-        POINTER(c_int), POINTER(c_ulong), POINTER(c_ulong), POINTER(c_void_p)]
-    x.XQueryTree.argtypes = [c_void_p, c_ulong, POINTER(c_ulong), POINTER(c_ulong),
-                             POINTER(c_void_p), POINTER(c_uint)]
-    x.XGetWindowAttributes.argtypes = [c_void_p, c_ulong, POINTER(_WindowAttributes)]
-    x.XTranslateCoordinates.argtypes = [c_void_p, c_ulong, c_ulong, c_int, c_int,
-                                        POINTER(c_int), POINTER(c_int), POINTER(c_ulong)]
-    x.XGetInputFocus.argtypes = [c_void_p, POINTER(c_ulong), POINTER(c_int)]
-    x.XGetImage.restype = POINTER(_Image)
-    x.XGetImage.argtypes = [c_void_p, c_ulong, c_int, c_int, c_uint, c_uint, c_ulong, c_int]
-    return x
-
-
-def _xdamage():
-    damage = ctypes.CDLL("libXdamage.so.1")
-    damage.XDamageQueryExtension.argtypes = [c_void_p, POINTER(c_int), POINTER(c_int)]
-    damage.XDamageCreate.restype = c_ulong
-    damage.XDamageCreate.argtypes = [c_void_p, c_ulong, c_int]
-    damage.XDamageSubtract.argtypes = [c_void_p, c_ulong, c_ulong, c_ulong]
-    return damage
-
-
 class XDisplay:
     """A connection of our own to the X server: reads windows, their properties and the
     screen, and wakes a wait when something it watches changes. It watches the root window's
     children coming and going, the root's properties, drawing anywhere on the screen (the
-    Damage extension), and each window it was told to watch: its mapping, properties, focus."""
+    Damage extension), and each window it was told to watch: its mapping, properties, focus.
+    Window ids are plain integers."""
 
-    SUBSTRUCTURE, STRUCTURE, PROPERTY, FOCUS = 1 << 19, 1 << 17, 1 << 22, 1 << 21
-    VIEWABLE = 2  # map_state
-    DAMAGE_NON_EMPTY = 3
+    SUBSTRUCTURE = X.SubstructureNotifyMask
+    STRUCTURE, PROPERTY, FOCUS = X.StructureNotifyMask, X.PropertyChangeMask, X.FocusChangeMask
+    VIEWABLE = X.IsViewable  # map_state
 
     def __init__(self, display):
-        self.x = _xlib()
+        try:
+            self.dpy = xdisplay.Display(display)
+        except (Xlib.error.DisplayError, Xlib.error.ConnectionClosedError) as error:
+            raise Failure(f"cannot open the X display {display}: {error}")
         # A window read or watched may be destroyed at any time: its errors are no failure.
-        self._on_error = _ERROR_HANDLER(lambda _display, _event: 0)
-        self.x.XSetErrorHandler(self._on_error)
-        self.dpy = self.x.XOpenDisplay(display.encode())
-        if not self.dpy:
-            raise Failure(f"cannot open the X display {display}")
-        self.root = self.x.XDefaultRootWindow(self.dpy)
-        self.fd = self.x.XConnectionNumber(self.dpy)
-        self.event = ctypes.create_string_buffer(192)  # an XEvent
+        self.dpy.set_error_handler(lambda *_: None)
+        self._root = self.dpy.screen().root
+        self.root = self._root.id
+        self.fd = self.dpy.fileno()
         self.watched = set()
         self.atoms = {}
         self.processes = []  # pidfds: a process that ends wakes a wait too
-        self.x.XSelectInput(self.dpy, self.root, self.SUBSTRUCTURE | self.PROPERTY)
-        self.damage_lib, self.damage = _xdamage(), 0
-        base, error = c_int(), c_int()
-        if self.damage_lib.XDamageQueryExtension(self.dpy, byref(base), byref(error)):
-            self.damage = self.damage_lib.XDamageCreate(self.dpy, self.root,
-                                                        self.DAMAGE_NON_EMPTY)
-        self.x.XSync(self.dpy, 0)
+        self._root.change_attributes(event_mask=self.SUBSTRUCTURE | self.PROPERTY)
+        self.damage = None
+        if self.dpy.has_extension("DAMAGE"):
+            self.dpy.damage_query_version()
+            self.damage = self._root.damage_create(damage.DamageReportNonEmpty)
+        self.dpy.sync()
 
     def close(self):
         for pidfd in self.processes:
             os.close(pidfd)
         self.processes = []
         if self.dpy:
-            self.x.XCloseDisplay(self.dpy)
+            self.dpy.close()
             self.dpy = None
+
+    def _window(self, window):
+        return self.dpy.create_resource_object("window", window)
 
     # --- waking
     def watch(self, window):
         """Changes to the window wake a wait from now on."""
         if window not in self.watched:
             self.watched.add(window)
-            self.x.XSelectInput(self.dpy, window, self.STRUCTURE | self.PROPERTY | self.FOCUS)
+            self._window(window).change_attributes(
+                event_mask=self.STRUCTURE | self.PROPERTY | self.FOCUS)
 
     def rearm(self):
         """Drawing from now on wakes a wait: the damage seen so far is forgotten. What is read
         after this (a round trip) is read after the server forgot it."""
         if self.damage:
-            self.damage_lib.XDamageSubtract(self.dpy, self.damage, 0, 0)
+            self.dpy.damage_subtract(self.damage)
 
     def watch_process(self, pid):
         """The process ending wakes a wait from now on."""
@@ -181,55 +126,46 @@ class XDisplay:
 
     def wait(self, timeout):
         """Returns once events have come or a watched process has ended, or after timeout s."""
-        if not self.x.XPending(self.dpy):
+        if not self.dpy.pending_events():
             ready = select.select([self.fd] + self.processes, [], [], max(0.0, timeout))[0]
             for pidfd in set(ready) & set(self.processes):  # it wakes once
                 self.processes.remove(pidfd)
                 os.close(pidfd)
-        while self.x.XPending(self.dpy):
-            self.x.XNextEvent(self.dpy, self.event)
+        while self.dpy.pending_events():
+            self.dpy.next_event()
 
     # --- reading
     def atom(self, name):
         if name not in self.atoms:
-            self.atoms[name] = self.x.XInternAtom(self.dpy, name.encode(), 0)
+            self.atoms[name] = self.dpy.intern_atom(name)
         return self.atoms[name]
 
     def property(self, window, name):
-        """(type name, format, raw bytes) of the property, None when it is not set."""
-        kind, fmt, count, after = c_ulong(), c_int(), c_ulong(), c_ulong()
-        data = c_void_p()
-        status = self.x.XGetWindowProperty(
-            self.dpy, window, self.atom(name), 0, 1 << 16, 0, 0, byref(kind), byref(fmt),
-            byref(count), byref(after), byref(data))
-        if status != 0 or not kind.value:
-            if data.value:
-                self.x.XFree(data)
+        """(type name, format, value) of the property, None when it is not set: the value is
+        bytes for format 8, a list of numbers for 16 and 32."""
+        try:
+            found = self._window(window).get_property(self.atom(name), X.AnyPropertyType, 0,
+                                                      1 << 16)
+        except Xlib.error.XError:
             return None
-        # Xlib hands 32-bit items as longs.
-        size = count.value * {8: 1, 16: ctypes.sizeof(ctypes.c_short),
-                              32: ctypes.sizeof(c_long)}[fmt.value]
-        raw = ctypes.string_at(data, size) if data.value else b""
-        if data.value:
-            self.x.XFree(data)
-        return self.atom_name(kind.value), fmt.value, raw
+        if not found or not found.property_type:
+            return None
+        value = found.value
+        value = bytes(value) if found.format == 8 else list(value)
+        return self.atom_name(found.property_type), found.format, value
 
     def atom_name(self, atom):
-        name = self.x.XGetAtomName(self.dpy, atom)
-        if not name:
+        try:
+            return self.dpy.get_atom_name(atom)
+        except Xlib.error.XError:
             return None
-        text = ctypes.string_at(name).decode()
-        self.x.XFree(name)
-        return text
 
     def cardinals(self, window, name):
         """A 32-bit property's items (CARDINAL, ATOM, WINDOW...), None when it is not set."""
         found = self.property(window, name)
         if not found or found[1] != 32:
             return None
-        size = ctypes.sizeof(c_long)
-        return [int.from_bytes(found[2][i:i + size], sys.byteorder, signed=False) & 0xFFFFFFFF
-                for i in range(0, len(found[2]), size)]
+        return [item & 0xFFFFFFFF for item in found[2]]
 
     def text(self, window, name):
         found = self.property(window, name)
@@ -239,57 +175,66 @@ class XDisplay:
                                errors="replace")
 
     def children(self, window):
-        root, parent, children, count = c_ulong(), c_ulong(), c_void_p(), c_uint()
-        if not self.x.XQueryTree(self.dpy, window, byref(root), byref(parent), byref(children),
-                                 byref(count)):
+        """(parent, children) of the window, (None, []) once it is gone."""
+        try:
+            tree = self._window(window).query_tree()
+        except Xlib.error.XError:
             return None, []
-        found = list(ctypes.cast(children, POINTER(c_ulong))[:count.value]) if count.value else []
-        if children.value:
-            self.x.XFree(children)
-        return parent.value, found
+        parent = getattr(tree.parent, "id", tree.parent)
+        return parent, [child.id for child in tree.children]
 
     def attributes(self, window):
-        attributes = _WindowAttributes()
-        if not self.x.XGetWindowAttributes(self.dpy, window, byref(attributes)):
+        """The window's map_state, override_redirect, width, height and border_width; None
+        once it is gone."""
+        handle = self._window(window)
+        try:
+            attributes, geometry = handle.get_attributes(), handle.get_geometry()
+        except Xlib.error.XError:
             return None
-        return attributes
+        return types.SimpleNamespace(
+            map_state=attributes.map_state, override_redirect=attributes.override_redirect,
+            width=geometry.width, height=geometry.height, border_width=geometry.border_width)
 
     def origin(self, window):
         """Where the window's client area starts on the screen (inside its X border)."""
-        x, y, child = c_int(), c_int(), c_ulong()
-        if not self.x.XTranslateCoordinates(self.dpy, window, self.root, 0, 0, byref(x),
-                                            byref(y), byref(child)):
+        try:
+            place = self._root.translate_coords(window, 0, 0)
+        except Xlib.error.XError:
             raise Failure(f"window {window} is gone")
-        return x.value, y.value
+        return place.x, place.y
 
     def input_focus(self):
-        focus, revert = c_ulong(), c_int()
-        self.x.XGetInputFocus(self.dpy, byref(focus), byref(revert))
-        return focus.value
+        focus = self.dpy.get_input_focus().focus
+        return focus if isinstance(focus, int) else focus.id
 
     def screen_size(self):
-        screen = self.x.XDefaultScreen(self.dpy)
-        return self.x.XDisplayWidth(self.dpy, screen), self.x.XDisplayHeight(self.dpy, screen)
+        screen = self.dpy.screen()
+        return screen.width_in_pixels, screen.height_in_pixels
 
     def screen_rgb(self):
         """(width, height, 8-bit RGB bytes) of the whole screen."""
         width, height = self.screen_size()
-        image = self.x.XGetImage(self.dpy, self.root, 0, 0, width, height, 0xFFFFFFFF, 2)
-        if not image:
-            raise Failure("the X server gave no image of the screen")
-        try:
-            i = image.contents
-            if (i.bits_per_pixel, i.bytes_per_line, i.red_mask, i.blue_mask) != \
-                    (32, 4 * width, 0xFF0000, 0xFF) or i.byte_order != 0:
-                raise Failure(f"unexpected screen layout: {i.bits_per_pixel} bits a pixel, "
-                              f"byte order {i.byte_order}")
-            bgrx = ctypes.string_at(i.data, 4 * width * height)
-        finally:
-            self.x.XFree(image.contents.data)
-            self.x.XFree(image)
+        image = self._root.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        formats = {f.depth: f for f in self.dpy.display.info.pixmap_formats}
+        visual = self.dpy.screen().root_visual
+        bits = formats[image.depth].bits_per_pixel if image.depth in formats else None
+        if (bits, self.dpy.display.info.image_byte_order, self._masks(visual)) != \
+                (32, X.LSBFirst, (0xFF0000, 0xFF)):
+            raise Failure(f"unexpected screen layout: {bits} bits a pixel, byte order "
+                          f"{self.dpy.display.info.image_byte_order}")
+        bgrx = image.data
+        if len(bgrx) != 4 * width * height:
+            raise Failure(f"the X server gave {len(bgrx)} bytes for the screen")
         rgb = bytearray(3 * width * height)
         rgb[0::3], rgb[1::3], rgb[2::3] = bgrx[2::4], bgrx[1::4], bgrx[0::4]
         return width, height, bytes(rgb)
+
+    def _masks(self, visual_id):
+        for depth in self.dpy.screen().allowed_depths:
+            for visual in depth.visuals:
+                if visual.visual_id == visual_id:
+                    return visual.red_mask, visual.blue_mask
+        return None
 
 
 def _die_with_parent():
@@ -310,6 +255,39 @@ def _stop(process, grace=5):
         process.wait(grace)
 
 
+def _start_naming(args, log_path, timeout, what, env=None):
+    """Starts a server that writes one line naming itself (its display, its address) to the
+    file descriptor its arguments give as {fd} once it is ready: (process, the line)."""
+    read_end, write_end = os.pipe()
+    try:
+        with open(log_path, "ab") as log:
+            process = subprocess.Popen(
+                [arg.replace("{fd}", str(write_end)) for arg in args],
+                env=env,
+                stdout=log,
+                stderr=subprocess.STDOUT,
+                pass_fds=(write_end,),
+                preexec_fn=_die_with_parent,
+            )
+        os.close(write_end)
+        write_end = None
+        text, end = b"", time.monotonic() + timeout
+        while not text.endswith(b"\n"):
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                _stop(process)
+                raise Failure(f"{args[0]} named no {what} within {timeout}s")
+            chunk = os.read(read_end, 256)
+            if not chunk:
+                raise Failure(f"{args[0]} ended with status {process.wait()}")
+            text += chunk
+        return process, text.decode().strip()
+    finally:
+        if write_end is not None:
+            os.close(write_end)
+        os.close(read_end)
+
+
 class Xvfb:
     """An X server of our own: -displayfd lets it take a free display and say which once it is
     ready. Stopped by its process id."""
@@ -321,39 +299,32 @@ class Xvfb:
         self.display = None
 
     def start(self, timeout=30):
-        read_end, write_end = os.pipe()
-        try:
-            with open(self.log_path, "ab") as log:
-                self.process = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
-                     "-nolisten", "tcp"],
-                    stdout=log,
-                    stderr=subprocess.STDOUT,
-                    pass_fds=(write_end,),
-                    preexec_fn=_die_with_parent,
-                )
-            os.close(write_end)
-            write_end = None
-            number = self._read_display(read_end, timeout)
-        finally:
-            if write_end is not None:
-                os.close(write_end)
-            os.close(read_end)
-        self.display = f":{number}"
+        self.process, number = _start_naming(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", self.screen, "-nolisten", "tcp"],
+            self.log_path, timeout, "display")
+        self.display = f":{int(number)}"
         return self
 
-    def _read_display(self, read_end, timeout):
-        text, end = b"", time.monotonic() + timeout
-        while not text.endswith(b"\n"):
-            left = end - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                self.stop()
-                raise Failure(f"Xvfb named no display within {timeout}s")
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                raise Failure(f"Xvfb ended with status {self.process.wait()}")
-            text += chunk
-        return int(text)
+    def stop(self):
+        _stop(self.process)
+
+
+class SessionBus:
+    """A D-Bus session bus of our own, as a desktop session has one: a dbus-daemon that its
+    services, started on demand, see with the environment given. Stopped by its process id
+    (dbus-run-session, killed, leaves its bus and its command running)."""
+
+    def __init__(self, log_path, env=None):
+        self.log_path = log_path
+        self.env = env
+        self.process = None
+        self.address = None
+
+    def start(self, timeout=30):
+        self.process, self.address = _start_naming(
+            ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], self.log_path,
+            timeout, "address", self.env)
+        return self
 
     def stop(self):
         _stop(self.process)

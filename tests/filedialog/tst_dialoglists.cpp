@@ -2,7 +2,7 @@
 // restore after an unreadable drive, one read of the drives and of the folder for all three
 // lists, and a folder whose read fails half-way. The disk's faults come from this program's own
 // opendir() and readdir(), which stand in front of the C library's.
-#include "common/avvisi.h"
+#include "common/warnings.h"
 #include "filedialog/frmfiles.h"
 #include "harness.h"
 #include "testmain.h"
@@ -129,8 +129,8 @@ class TstDialogLists : public QObject
                 shown->reject();
         });
         dialog.exec();
-        QVERIFY(modal.ran());
-        QVERIFY(!modal.timedOut());
+        QVERIFY(modal.Ran());
+        QVERIFY(!modal.TimedOut());
         QVERIFY(active);
     }
 
@@ -138,7 +138,7 @@ class TstDialogLists : public QObject
     static void Press(const DialogControls &dialog, Qt::Key key,
                       Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::keyClick(dialog.window->windowHandle(), key, modifiers);
+        QTest::keyClick(dialog.m_window->windowHandle(), key, modifiers);
     }
 
 private slots:
@@ -165,7 +165,7 @@ private slots:
         Run([&](const DialogControls &dialog) {
             focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
             Press(dialog, Qt::Key_Down);
-            picked = dialog.name->text();
+            picked = dialog.m_name->text();
             Press(dialog, Qt::Key_Return);
         });
         QCOMPARE(focus, QStringLiteral("filfile"));
@@ -184,17 +184,17 @@ private slots:
         Run([&](const DialogControls &dialog) {
             Press(dialog, Qt::Key_Tab, Qt::ShiftModifier);
             focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
-            QSignalSpy changes(dialog.folders, &DirList::Change);
+            QSignalSpy changes(dialog.m_folders, &DirList::Change);
             Press(dialog, Qt::Key_Down);
             folderChanges = int(changes.count());
-            agree = dialog.agree();
-            folder = dialog.folders->Path();
-            drive = dialog.drives->Drive();
-            files = dialog.files->model()->rowCount();
+            agree = dialog.Agree();
+            folder = dialog.m_folders->Path();
+            drive = dialog.m_drives->Drive();
+            files = dialog.m_files->model()->rowCount();
             Press(dialog, Qt::Key_Escape);
         });
         QCOMPARE(focus, QStringLiteral("drvunita"));
-        QCOMPARE(warnings.texts(), QStringList{Avvisi::UnitaErrata()});
+        QCOMPARE(warnings.Texts(), QStringList{Warnings::WrongDrive()});
         QCOMPARE(folder, Sotto());
         QCOMPARE(drive, m_drive.path());
         QVERIFY(agree);
@@ -213,11 +213,11 @@ private slots:
         g_onOpen = [&] { Drives::AddRootForTesting(appearing.value(g_opens - 1)); };
         QStringList folderRows, driveRows;
         Run([&](const DialogControls &dialog) {
-            for (int row = 1; row < dialog.folders->model()->rowCount(); ++row)
-                folderRows << dialog.folders->RowPath(row);
-            for (int row = 0; row < dialog.drives->count(); ++row)
-                driveRows << dialog.drives->itemText(row);
-            dialog.window->reject();
+            for (int row = 1; row < dialog.m_folders->model()->rowCount(); ++row)
+                folderRows << dialog.m_folders->RowPath(row);
+            for (int row = 0; row < dialog.m_drives->count(); ++row)
+                driveRows << dialog.m_drives->itemText(row);
+            dialog.m_window->reject();
         });
         g_opened = {};
         g_onOpen = nullptr;
@@ -238,12 +238,12 @@ private slots:
         QString folder;
         int changes = -1, files = -1;
         Run([&](const DialogControls &dialog) {
-            QSignalSpy spy(dialog.folders, &DirList::Change);
-            DoubleClickRow(dialog.folders, RowOf(dialog.folders, QStringLiteral("rotta")));
+            QSignalSpy spy(dialog.m_folders, &DirList::Change);
+            DoubleClickRow(dialog.m_folders, RowOf(dialog.m_folders, QStringLiteral("rotta")));
             changes = int(spy.count());
-            folder = dialog.folders->Path();
-            files = dialog.files->model()->rowCount();
-            dialog.window->reject();
+            folder = dialog.m_folders->Path();
+            files = dialog.m_files->model()->rowCount();
+            dialog.m_window->reject();
         });
         g_failing = {};
         QVERIFY(g_served > 1);

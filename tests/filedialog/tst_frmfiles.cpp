@@ -1,4 +1,4 @@
-#include "common/avvisi.h"
+#include "common/warnings.h"
 #include "filedialog/frmfiles.h"
 #include "harness.h"
 #include "testmain.h"
@@ -282,6 +282,39 @@ private slots:
         VerificaAccordo(dialogo);
     }
 
+    // Space on a folder opens it, as a double click does: a subfolder, then a folder on the way.
+    void spaceOpensAFolder()
+    {
+        frmfiles dialogo(m_nomeFile, m_com);
+        qint16 tipo = 1;
+        dialogo.descrizione_file(tipo);
+        Mostra(dialogo);
+        auto *dirdirectory = Controllo<DirList>(dialogo, "dirdirectory");
+        dirdirectory->setFocus();
+        dirdirectory->setCurrentIndex(
+            dirdirectory->model()->index(RowOf(dirdirectory, QStringLiteral("sotto")), 0));
+        QTest::keyClick(dirdirectory, Qt::Key_Space);
+        QCOMPARE(Leggi(dialogo).cartella, R(QStringLiteral("sotto")));
+        QCOMPARE(Rows(Controllo<FileList>(dialogo, "filfile")), QStringList({"dentro.htm"}));
+        VerificaAccordo(dialogo);
+        dirdirectory->setCurrentIndex(dirdirectory->model()->index(0, 0));
+        QTest::keyClick(dirdirectory, Qt::Key_Space);
+        QCOMPARE(Leggi(dialogo).cartella, R() + QDir::separator()); // a drive's root
+        QVERIFY(dialogo.isVisible());
+    }
+
+    // Every control that Tab reaches shows that it holds the focus.
+    void focusIsShown()
+    {
+        frmfiles dialogo(m_nomeFile, m_com);
+        qint16 tipo = 1;
+        dialogo.descrizione_file(tipo);
+        Mostra(dialogo);
+        QCOMPARE(FocusNotShown(&dialogo, {"txtnomefile", "cbotipofile", "cmdannulla", "cmdok",
+                                          "dirdirectory", "drvunita", "filfile"}),
+                 QStringList());
+    }
+
     void confirmName_data()
     {
         QTest::addColumn<QString>("cartella"); // a subfolder to open first, or none
@@ -354,12 +387,12 @@ private slots:
             return dialogo.result();
         }();
         if (atteso.isEmpty()) {
-            QCOMPARE(avvisi.texts(), QStringList{Avvisi::NienteInserito()});
+            QCOMPARE(avvisi.Texts(), QStringList{Warnings::NothingEntered()});
             QVERIFY(apertoDopo);
             QCOMPARE(comDopo, QStringLiteral("html"));
             QCOMPARE(m_nomeFile, QStringLiteral("vecchio.htm"));
         } else {
-            QCOMPARE(avvisi.texts(), QStringList());
+            QCOMPARE(avvisi.Texts(), QStringList());
             QVERIFY(!apertoDopo);
             QCOMPARE(risultato, int(QDialog::Accepted));
             QCOMPARE(m_nomeFile, atteso);
@@ -392,7 +425,7 @@ private slots:
         QTest::addColumn<bool>("aperto");
         QTest::newRow("OK, empty name") << "html"
                                         << ""
-                                        << "ok" << Avvisi::NienteInserito() << "vecchio.htm"
+                                        << "ok" << Warnings::NothingEntered() << "vecchio.htm"
                                         << "html" << true;
         QTest::newRow("OK, html") << "html"
                                   << "n.htm"
@@ -402,17 +435,17 @@ private slots:
                                   << "frmprincipale" << false;
         QTest::newRow("OK, Com empty") << ""
                                        << "n.htm"
-                                       << "ok" << Avvisi::ComunicazioneFallita("") << "vecchio.htm"
+                                       << "ok" << Warnings::CommunicationFailed("") << "vecchio.htm"
                                        << "" << true;
         QTest::newRow("OK, Com info")
             << "info"
             << "n.htm"
-            << "ok" << Avvisi::ComunicazioneFallita("info") << "vecchio.htm"
+            << "ok" << Warnings::CommunicationFailed("info") << "vecchio.htm"
             << "info" << true;
         QTest::newRow("OK, Com HTML")
             << "HTML"
             << "n.htm"
-            << "ok" << Avvisi::ComunicazioneFallita("HTML") << "vecchio.htm"
+            << "ok" << Warnings::CommunicationFailed("HTML") << "vecchio.htm"
             << "HTML" << true;
         QTest::newRow("Enter") << "html"
                                << "n.htm"
@@ -475,11 +508,11 @@ private slots:
                 dialogo.close();
             }
         });
-        QCOMPARE(avvisi.texts(), avviso.isEmpty() ? QStringList() : QStringList{avviso});
-        for (const WarningCatcher::Box &letto : std::as_const(avvisi.boxes)) {
-            QCOMPARE(letto.icon, QMessageBox::Warning);
-            QCOMPARE(letto.title, QStringLiteral("Errore"));
-            QCOMPARE(letto.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(avvisi.Texts(), avviso.isEmpty() ? QStringList() : QStringList{avviso});
+        for (const WarningCatcher::Box &letto : std::as_const(avvisi.m_boxes)) {
+            QCOMPARE(letto.m_icon, QMessageBox::Warning);
+            QCOMPARE(letto.m_title, QStringLiteral("Errore"));
+            QCOMPARE(letto.m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         }
         QCOMPARE(apertoDopo, aperto);
         QCOMPARE(comLetto, comDopo);
@@ -555,7 +588,7 @@ private slots:
         QCOMPARE(cbotipofile->currentText(), QStringLiteral("File Internet (*.htm)"));
         QCOMPARE(Controllo<FileList>(dialogo, "filfile")->Pattern(), QStringLiteral("*.htm"));
         QCOMPARE(tipo, qint16(1));
-        QVERIFY(avvisi.boxes.isEmpty());
+        QVERIFY(avvisi.m_boxes.isEmpty());
     }
 
     void otherKinds_data()
@@ -576,13 +609,13 @@ private slots:
         qint16 richiesta = qint16(tipo);
         dialogo.descrizione_file(richiesta);
         QCOMPARE(
-            avvisi.texts(),
-            QStringList({Avvisi::TipoNonAccettato(),
+            avvisi.Texts(),
+            QStringList({Warnings::TypeNotAccepted(),
                          QStringLiteral("Numero dell'Errore >  380\r\nDescrizione "
                                         "dell'Errore > Valore di proprietà non valido. [2]")}));
-        for (const WarningCatcher::Box &letto : std::as_const(avvisi.boxes)) {
-            QCOMPARE(letto.icon, QMessageBox::Warning);
-            QCOMPARE(letto.title, QStringLiteral("Errore"));
+        for (const WarningCatcher::Box &letto : std::as_const(avvisi.m_boxes)) {
+            QCOMPARE(letto.m_icon, QMessageBox::Warning);
+            QCOMPARE(letto.m_title, QStringLiteral("Errore"));
         }
         QCOMPARE(Controllo<QComboBox>(dialogo, "cbotipofile")->count(), 0);
         QCOMPARE(Controllo<FileList>(dialogo, "filfile")->Pattern(), QStringLiteral("*.htm"));
@@ -629,17 +662,17 @@ private slots:
         WarningCatcher avvisi;
 
         QVERIFY(PickFromList(drvunita, m_seconda.path()));
-        QCOMPARE(avvisi.boxes.size(), 0);
+        QCOMPARE(avvisi.m_boxes.size(), 0);
         QCOMPARE(Leggi(dialogo).cartella, m_seconda.path() + QLatin1Char('/'));
         QCOMPARE(Rows(Controllo<FileList>(dialogo, "filfile")), QStringList({"altrove.htm"}));
         VerificaAccordo(dialogo);
 
         // The warning is shown and closed inside the pick.
         QVERIFY(PickFromList(drvunita, m_mancante));
-        QCOMPARE(avvisi.texts(), QStringList{QStringLiteral("Unità errata ! [3]")});
-        QCOMPARE(avvisi.boxes[0].icon, QMessageBox::Warning);
-        QCOMPARE(avvisi.boxes[0].title, QStringLiteral("Errore"));
-        QCOMPARE(avvisi.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(avvisi.Texts(), QStringList{QStringLiteral("Unità errata ! [3]")});
+        QCOMPARE(avvisi.m_boxes[0].m_icon, QMessageBox::Warning);
+        QCOMPARE(avvisi.m_boxes[0].m_title, QStringLiteral("Errore"));
+        QCOMPARE(avvisi.m_boxes[0].m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(drvunita->Drive(), m_seconda.path());
         QCOMPARE(drvunita->currentText(), m_seconda.path());
         QCOMPARE(Leggi(dialogo).cartella, m_seconda.path() + QLatin1Char('/'));
@@ -663,7 +696,7 @@ private slots:
         QVERIFY(QDir().rename(terza.path(), via));
 
         QVERIFY(PickFromList(drvunita, m_mancante));
-        QCOMPARE(avvisi.texts(), QStringList(2, Avvisi::UnitaErrata()));
+        QCOMPARE(avvisi.Texts(), QStringList(2, Warnings::WrongDrive()));
         QCOMPARE(drvunita->Drive(), terza.path());
         VerificaAccordo(dialogo);
         QVERIFY(dialogo.isVisible());
@@ -771,7 +804,7 @@ private slots:
         QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
         QCOMPARE(Rows(filfile), QStringList({"b.html"}));
         VerificaAccordo(dialogo);
-        QVERIFY(avvisi.boxes.isEmpty());
+        QVERIFY(avvisi.m_boxes.isEmpty());
     }
 
     // A folder's name that looks like markup is shown letter for letter: the label paints

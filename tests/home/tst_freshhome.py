@@ -1,11 +1,12 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The whole road of the real program on the X server that DISPLAY names (xharness.py gives
 the test one of its own), with a fresh, empty home:
 
     xharness.py -- tst_freshhome.py --binary PATH/lindavo
 
 start, a page opened through the file dialog and shown, the information window, "&Esci". The
-home folder must be as empty afterwards as it was. Only X input reaches the program (xdotool
+home folder must be as empty afterwards as it was. The program runs as a desktop starts it, with
+a session bus of its own (without one, libdbus may start a bus itself and note it in the home). Only X input reaches the program (xdotool
 through XTest); the pointer stands where each key goes, as the X server without a window
 manager sends keys to the window under the pointer.
 """
@@ -75,7 +76,7 @@ class X:
 
 def fresh_environment(display, home, runtime):
     env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("XDG_", "QT_", "QTWEBENGINE_"))}
+           if not key.startswith(("XDG_", "QT_", "QTWEBENGINE_", "DBUS_"))}
     env.pop("WAYLAND_DISPLAY", None)
     env.update(DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=runtime)
     return env
@@ -133,16 +134,18 @@ def main():
     with open(page, "w") as out:
         out.write("<html><body style='margin:0;background:#%02x%02x%02x'></body></html>"
                   % PAGE_COLOUR)
-    session = None
+    session = bus = None
     log = os.path.join(work, "lindavo.log")
     try:
         display = os.environ.get("DISPLAY")
         if not display:
             raise Failure("no X server: run it through xharness.py")
         print(f"== X server {display}, home {home}", flush=True)
+        env = fresh_environment(display, home, runtime)
+        bus = xharness.SessionBus(os.path.join(work, "bus.log"), env).start()
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         session = xharness.Session(display, log)
-        session.start(os.path.abspath(args.binary), work,
-                      env=fresh_environment(display, home, runtime))
+        session.start(os.path.abspath(args.binary), work, env=env)
         road(X(session), session.app, page)
         left = everything_under(home)
         if left:
@@ -157,6 +160,8 @@ def main():
     finally:
         if session:
             session.stop()
+        if bus:
+            bus.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 

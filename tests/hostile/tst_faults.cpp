@@ -1,6 +1,6 @@
 // Faults while the dialog is open, and the page engine's renderer dying: the program keeps
 // working, within bounded time, and says what went wrong where it must.
-#include "common/avvisi.h"
+#include "common/warnings.h"
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
@@ -63,7 +63,7 @@ bool TstFaults::Open(FrmPrincipale &window, const std::function<void(const Dialo
         QStringLiteral("frmfiles"),
         [&](QDialog *dialog) {
             const DialogControls controls(dialog);
-            if (!controls.complete()) {
+            if (!controls.Complete()) {
                 qWarning("a control of the dialog is missing");
                 dialog->reject();
                 return;
@@ -75,7 +75,7 @@ bool TstFaults::Open(FrmPrincipale &window, const std::function<void(const Dialo
             }
         },
         timeoutMs);
-    return ChooseMenu(window, Qt::Key_A) && modal.ran() && !modal.timedOut();
+    return ChooseMenu(window, Qt::Key_A) && modal.Ran() && !modal.TimedOut();
 }
 
 // Opens a page through the dialog by its full name and waits until it shows.
@@ -83,8 +83,8 @@ bool TstFaults::OpenPage(FrmPrincipale &window, const QString &file, const QStri
 {
     QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
     const bool opened = Open(window, [&](const DialogControls &dialog) {
-        QTest::keyClicks(dialog.name, file);
-        QTest::mouseClick(dialog.ok, Qt::LeftButton);
+        QTest::keyClicks(dialog.m_name, file);
+        QTest::mouseClick(dialog.m_ok, Qt::LeftButton);
     });
     return opened && WaitForLoad(loads) && PageText(window.WB1()) == marker;
 }
@@ -94,12 +94,12 @@ bool TstFaults::OpenPage(FrmPrincipale &window, const QString &file, const QStri
 void TstFaults::openFolderRemoved()
 {
     Fixture fixture;
-    fixture.page(QStringLiteral("home.htm"), QStringLiteral("HOME"));
-    const QString doomed = fixture.folder(QStringLiteral("doomed"));
-    fixture.page(QStringLiteral("doomed/a.htm"), QStringLiteral("A"));
-    fixture.page(QStringLiteral("doomed/b.html"), QStringLiteral("B"));
-    fixture.folder(QStringLiteral("doomed/inner"));
-    CurrentFolder current(fixture.path());
+    fixture.Page(QStringLiteral("home.htm"), QStringLiteral("HOME"));
+    const QString doomed = fixture.Folder(QStringLiteral("doomed"));
+    fixture.Page(QStringLiteral("doomed/a.htm"), QStringLiteral("A"));
+    fixture.Page(QStringLiteral("doomed/b.html"), QStringLiteral("B"));
+    fixture.Folder(QStringLiteral("doomed/inner"));
+    CurrentFolder current(fixture.Path());
     FrmPrincipale window;
     window.show();
     QVERIFY(WaitExposed(&window));
@@ -107,24 +107,24 @@ void TstFaults::openFolderRemoved()
     bool agreed = false;
     bool keptWorking = false;
     QVERIFY(Open(window, [&](const DialogControls &dialog) {
-        DoubleClickRow(dialog.folders, RowOpening(dialog.folders, doomed));
-        dialog.pick(QStringLiteral("a.htm"));
+        DoubleClickRow(dialog.m_folders, RowOpening(dialog.m_folders, doomed));
+        dialog.Pick(QStringLiteral("a.htm"));
         QDir(doomed).removeRecursively();
-        QTest::keyClick(dialog.types, Qt::Key_Down);
+        QTest::keyClick(dialog.m_types, Qt::Key_Down);
         // A vanished folder does not open; the lists stay together on the removed one.
-        DoubleClickRow(dialog.folders,
-                       RowOpening(dialog.folders, doomed + QStringLiteral("/inner")));
-        agreed = dialog.agree() && dialog.folders->Path() == doomed;
-        DoubleClickRow(dialog.folders, RowOpening(dialog.folders, fixture.path()));
-        QTest::keyClick(dialog.types, Qt::Key_Up);
-        agreed = agreed && dialog.agree() && dialog.folders->Path() == fixture.path() &&
-                 RowOf(dialog.files, QStringLiteral("home.htm")) >= 0;
-        QTest::mouseClick(dialog.ok, Qt::LeftButton); // "a.htm" is no longer the selection
-        keptWorking = !dialog.window->isVisible();
+        DoubleClickRow(dialog.m_folders,
+                       RowOpening(dialog.m_folders, doomed + QStringLiteral("/inner")));
+        agreed = dialog.Agree() && dialog.m_folders->Path() == doomed;
+        DoubleClickRow(dialog.m_folders, RowOpening(dialog.m_folders, fixture.Path()));
+        QTest::keyClick(dialog.m_types, Qt::Key_Up);
+        agreed = agreed && dialog.Agree() && dialog.m_folders->Path() == fixture.Path() &&
+                 RowOf(dialog.m_files, QStringLiteral("home.htm")) >= 0;
+        QTest::mouseClick(dialog.m_ok, Qt::LeftButton); // "a.htm" is no longer the selection
+        keptWorking = !dialog.m_window->isVisible();
     }));
     QVERIFY(agreed);
     QVERIFY(keptWorking);
-    QCOMPARE(warnings.texts(), QStringList{Avvisi::FileNonTrovato()});
+    QCOMPARE(warnings.Texts(), QStringList{Warnings::FileNotFound()});
     QCOMPARE(window.NomeFile, QStringLiteral("a.htm"));
     QCOMPARE(window.Com, QStringLiteral("frmprincipale"));
 
@@ -137,11 +137,11 @@ void TstFaults::openFolderRemoved()
 void TstFaults::driveBecomesUnreadable()
 {
     Fixture fixture;
-    const QString drive = fixture.folder(QStringLiteral("drive"));
-    fixture.page(QStringLiteral("drive/d.htm"), QStringLiteral("D"));
-    fixture.folder(QStringLiteral("start"));
+    const QString drive = fixture.Folder(QStringLiteral("drive"));
+    fixture.Page(QStringLiteral("drive/d.htm"), QStringLiteral("D"));
+    fixture.Folder(QStringLiteral("start"));
     Drives::AddRootForTesting(drive);
-    CurrentFolder current(fixture.file(QStringLiteral("start")));
+    CurrentFolder current(fixture.File(QStringLiteral("start")));
     FrmPrincipale window;
     window.show();
     QVERIFY(WaitExposed(&window));
@@ -150,19 +150,19 @@ void TstFaults::driveBecomesUnreadable()
     bool agreed = false;
     QString driveAfter;
     QVERIFY(Open(window, [&](const DialogControls &dialog) {
-        const int index = dialog.drives->findText(QDir::toNativeSeparators(drive));
+        const int index = dialog.m_drives->findText(QDir::toNativeSeparators(drive));
         QVERIFY(index >= 0);
         QDir(drive).removeRecursively();
-        dialog.drives->showPopup();
-        ClickRow(dialog.drives->view(), index);
-        shownAtPick = warnings.texts();
-        agreed = dialog.agree();
-        driveAfter = dialog.drives->Drive();
-        QTest::mouseClick(dialog.cancel, Qt::LeftButton);
+        dialog.m_drives->showPopup();
+        ClickRow(dialog.m_drives->view(), index);
+        shownAtPick = warnings.Texts();
+        agreed = dialog.Agree();
+        driveAfter = dialog.m_drives->Drive();
+        QTest::mouseClick(dialog.m_cancel, Qt::LeftButton);
     }));
     Drives::ClearRootsForTesting();
-    QCOMPARE(shownAtPick, QStringList{Avvisi::UnitaErrata()});
-    QCOMPARE(warnings.boxes.at(0).title, QStringLiteral("Errore"));
+    QCOMPARE(shownAtPick, QStringList{Warnings::WrongDrive()});
+    QCOMPARE(warnings.m_boxes.at(0).m_title, QStringLiteral("Errore"));
     QVERIFY(agreed);
     QCOMPARE(driveAfter, QStringLiteral("/"));
 }
@@ -171,7 +171,7 @@ void TstFaults::driveBecomesUnreadable()
 void TstFaults::folderOfManyFiles()
 {
     Fixture fixture(FastScratchFolder());
-    const QString big = fixture.folder(QStringLiteral("big"));
+    const QString big = fixture.Folder(QStringLiteral("big"));
     const QByteArray base = QFile::encodeName(big) + '/';
     for (int i = 0; i < 100000; ++i) {
         const QByteArray name = base + QByteArray::number(100000 + i) + ".htm";
@@ -179,7 +179,7 @@ void TstFaults::folderOfManyFiles()
         QVERIFY(fd >= 0);
         ::close(fd);
     }
-    fixture.page(QStringLiteral("big/zz.htm"), QStringLiteral("LAST"));
+    fixture.Page(QStringLiteral("big/zz.htm"), QStringLiteral("LAST"));
     CurrentFolder current(big);
     FrmPrincipale window;
     window.show();
@@ -190,13 +190,13 @@ void TstFaults::folderOfManyFiles()
     QVERIFY(Open(
         window,
         [&](const DialogControls &dialog) {
-            listed = dialog.files->model()->rowCount();
-            dialog.pick(QStringLiteral("zz.htm"));
-            QTest::mouseClick(dialog.ok, Qt::LeftButton);
+            listed = dialog.m_files->model()->rowCount();
+            dialog.Pick(QStringLiteral("zz.htm"));
+            QTest::mouseClick(dialog.m_ok, Qt::LeftButton);
         },
         60000));
     QCOMPARE(listed, 100001);
-    QCOMPARE(warnings.texts(), QStringList());
+    QCOMPARE(warnings.Texts(), QStringList());
     QVERIFY(WaitForLoad(loads));
     QCOMPARE(PageText(window.WB1()), QStringLiteral("LAST"));
 }
@@ -205,12 +205,12 @@ void TstFaults::folderOfManyFiles()
 void TstFaults::folderOfManySubfolders()
 {
     Fixture fixture(FastScratchFolder());
-    const QString many = fixture.folder(QStringLiteral("many"));
+    const QString many = fixture.Folder(QStringLiteral("many"));
     const QByteArray base = QFile::encodeName(many) + '/';
     for (int i = 0; i < 20000; ++i)
         QVERIFY(::mkdir((base + QByteArray::number(100000 + i)).constData(), 0755) == 0);
     const QString last = many + QStringLiteral("/119999");
-    fixture.page(QStringLiteral("many/119999/p.htm"), QStringLiteral("P"));
+    fixture.Page(QStringLiteral("many/119999/p.htm"), QStringLiteral("P"));
     CurrentFolder current(many);
     FrmPrincipale window;
     window.show();
@@ -221,11 +221,11 @@ void TstFaults::folderOfManySubfolders()
     QVERIFY(Open(
         window,
         [&](const DialogControls &dialog) {
-            subfolders = int(dialog.folders->model()->rowCount()) - int(many.count('/') + 1);
-            DoubleClickRow(dialog.folders, RowOpening(dialog.folders, last));
-            opened = dialog.folders->Path() == last && dialog.agree();
-            dialog.pick(QStringLiteral("p.htm"));
-            QTest::mouseClick(dialog.ok, Qt::LeftButton);
+            subfolders = int(dialog.m_folders->model()->rowCount()) - int(many.count('/') + 1);
+            DoubleClickRow(dialog.m_folders, RowOpening(dialog.m_folders, last));
+            opened = dialog.m_folders->Path() == last && dialog.Agree();
+            dialog.Pick(QStringLiteral("p.htm"));
+            QTest::mouseClick(dialog.m_ok, Qt::LeftButton);
         },
         60000));
     QCOMPARE(subfolders, 20000);
@@ -239,9 +239,9 @@ void TstFaults::folderOfManySubfolders()
 void TstFaults::rendererDies()
 {
     Fixture fixture;
-    fixture.page(QStringLiteral("one.htm"), QStringLiteral("ONE"));
-    fixture.page(QStringLiteral("two.htm"), QStringLiteral("TWO"));
-    CurrentFolder current(fixture.path());
+    fixture.Page(QStringLiteral("one.htm"), QStringLiteral("ONE"));
+    fixture.Page(QStringLiteral("two.htm"), QStringLiteral("TWO"));
+    CurrentFolder current(fixture.Path());
     FrmPrincipale window;
     window.show();
     QVERIFY(WaitExposed(&window));
@@ -265,7 +265,7 @@ void TstFaults::rendererDies()
     QCOMPARE(window.Com, QStringLiteral("info"));
 
     QVERIFY(OpenPage(window, QStringLiteral("two.htm"), QStringLiteral("TWO")));
-    QCOMPARE(LocalScheme::FileName(window.WB1()->url()), fixture.file(QStringLiteral("two.htm")));
+    QCOMPARE(LocalScheme::FileName(window.WB1()->url()), fixture.File(QStringLiteral("two.htm")));
 }
 
 LINDAVO_TEST_MAIN(TstFaults)

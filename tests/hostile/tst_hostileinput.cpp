@@ -1,7 +1,7 @@
 // Hostile names through the real menu, dialog and main window: every row is typed or picked as
 // a user would, confirmed, and ends with exactly that page shown or with the right warning,
 // leaving the view as it was.
-#include "common/avvisi.h"
+#include "common/warnings.h"
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
@@ -157,10 +157,10 @@ private:
 
 void TstHostileInput::initTestCase()
 {
-    m_start = m_fixture.folder(QStringLiteral("start"));
-    m_bare = m_fixture.folder(QStringLiteral("bare"));
+    m_start = m_fixture.Folder(QStringLiteral("start"));
+    m_bare = m_fixture.Folder(QStringLiteral("bare"));
     const auto page = [this](const QString &name, const QString &marker) {
-        QVERIFY(!m_fixture.page(QStringLiteral("start/") + name, marker).isEmpty());
+        QVERIFY(!m_fixture.Page(QStringLiteral("start/") + name, marker).isEmpty());
     };
     page(Home, QStringLiteral("HOME"));
     page(QStringLiteral("a b.htm"), QStringLiteral("SPACE"));
@@ -176,23 +176,23 @@ void TstHostileInput::initTestCase()
     page(Emoji, QStringLiteral("EMOJI"));
     page(Name255, QStringLiteral("LONG255"));
     page(QStringLiteral("javascript:alert(1)"), QStringLiteral("JSNAME"));
-    m_fixture.folder(QStringLiteral("start/http:/localhost"));
+    m_fixture.Folder(QStringLiteral("start/http:/localhost"));
     page(QStringLiteral("http:/localhost/index.htm"), QStringLiteral("HTTPNAME"));
-    m_fixture.folder(QStringLiteral("start/sub"));
-    m_fixture.folder(QStringLiteral("start/dir.htm"));
+    m_fixture.Folder(QStringLiteral("start/sub"));
+    m_fixture.Folder(QStringLiteral("start/dir.htm"));
     page(QStringLiteral("gone.htm"), QStringLiteral("GONE"));
     page(QStringLiteral("emptied.htm"), QStringLiteral("EMPTIED"));
-    m_fixture.write(QStringLiteral("start/empty.htm"), QByteArray());
-    m_fixture.write(QStringLiteral("start/note.txt"), "NOTE plain text");
-    QVERIFY(MakeFifo(m_fixture.file(QStringLiteral("start/pipe.htm"))));
-    QVERIFY(MakeSocket(m_fixture.file(QStringLiteral("start/sock.htm"))));
+    m_fixture.Write(QStringLiteral("start/empty.htm"), QByteArray());
+    m_fixture.Write(QStringLiteral("start/note.txt"), "NOTE plain text");
+    QVERIFY(MakeFifo(m_fixture.File(QStringLiteral("start/pipe.htm"))));
+    QVERIFY(MakeSocket(m_fixture.File(QStringLiteral("start/sock.htm"))));
     QVERIFY(QFile::link(QStringLiteral("missing.htm"),
-                        m_fixture.file(QStringLiteral("start/dangling.htm"))));
+                        m_fixture.File(QStringLiteral("start/dangling.htm"))));
     QVERIFY(
-        QFile::link(QStringLiteral("loop2.htm"), m_fixture.file(QStringLiteral("start/loop.htm"))));
+        QFile::link(QStringLiteral("loop2.htm"), m_fixture.File(QStringLiteral("start/loop.htm"))));
     QVERIFY(
-        QFile::link(QStringLiteral("loop.htm"), m_fixture.file(QStringLiteral("start/loop2.htm"))));
-    QVERIFY(QFile::link(Home, m_fixture.file(QStringLiteral("start/link.htm"))));
+        QFile::link(QStringLiteral("loop.htm"), m_fixture.File(QStringLiteral("start/loop2.htm"))));
+    QVERIFY(QFile::link(Home, m_fixture.File(QStringLiteral("start/link.htm"))));
     m_deep = MakeDeepFile(m_start);
     QVERIFY(QFile::encodeName(m_deep).size() > PATH_MAX);
     m_window = std::make_unique<FrmPrincipale>();
@@ -347,10 +347,10 @@ void TstHostileInput::confirm()
     if (input == QLatin1String("@deep"))
         input = m_deep;
     else if (input.startsWith(QLatin1Char('@')))
-        input = m_fixture.file(input.mid(1));
+        input = m_fixture.File(input.mid(1));
 
     const QString home = QDir(m_start).filePath(Home);
-    CurrentFolder current(m_fixture.file(folder));
+    CurrentFolder current(m_fixture.File(folder));
     FrmPrincipale &window = *m_window;
     window.NomeFile = home;
     QVERIFY(LoadSync(window.WB1(), home));
@@ -362,8 +362,8 @@ void TstHostileInput::confirm()
     ModalStep step(QStringLiteral("frmfiles"),
                    [&](QDialog *dialog) { putIntoDialog(dialog, Via(via), input); });
     QVERIFY(ChooseMenu(window, Qt::Key_A));
-    QVERIFY(step.ran());
-    QVERIFY(!step.timedOut());
+    QVERIFY(step.Ran());
+    QVERIFY(!step.TimedOut());
     QCOMPARE(window.Com, QStringLiteral("frmprincipale"));
 
     const bool picked = Via(via) == Via::PickThenOk || Via(via) == Via::PickDouble ||
@@ -372,16 +372,16 @@ void TstHostileInput::confirm()
     QCOMPARE(window.NomeFile, fullName);
 
     if (Outcome(outcome) == Outcome::Page) {
-        QCOMPARE(warnings.texts(), QStringList());
+        QCOMPARE(warnings.Texts(), QStringList());
         QVERIFY(WaitForLoad(loads));
         QCOMPARE(LocalScheme::FileName(window.WB1()->url()),
                  QFileInfo(fullName).absoluteFilePath());
         QCOMPARE(PageText(window.WB1()), marker);
     } else {
-        QCOMPARE(warnings.texts(), QStringList{Avvisi::FileNonTrovato()});
-        QCOMPARE(warnings.boxes.at(0).icon, QMessageBox::Warning);
-        QCOMPARE(warnings.boxes.at(0).title, QStringLiteral("Errore"));
-        QCOMPARE(warnings.boxes.at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(warnings.Texts(), QStringList{Warnings::FileNotFound()});
+        QCOMPARE(warnings.m_boxes.at(0).m_icon, QMessageBox::Warning);
+        QCOMPARE(warnings.m_boxes.at(0).m_title, QStringLiteral("Errore"));
+        QCOMPARE(warnings.m_boxes.at(0).m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         // The page answers from its renderer: a navigation asked for would have started.
         QCOMPARE(PageText(window.WB1()), QStringLiteral("HOME"));
         QCOMPARE(starts.count(), 0);
@@ -408,11 +408,11 @@ void TstHostileInput::emptyNameBoxKeepsTheDialogOpen()
             return dialog->reject();
         QTest::mouseClick(ok, Qt::LeftButton);
         stayedOpen =
-            dialog->isVisible() && warnings.texts() == QStringList{Avvisi::NienteInserito()};
+            dialog->isVisible() && warnings.Texts() == QStringList{Warnings::NothingEntered()};
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     QVERIFY(ChooseMenu(window, Qt::Key_A));
-    QVERIFY(step.ran());
+    QVERIFY(step.Ran());
     QVERIFY(stayedOpen);
     QCOMPARE(window.NomeFile, home);
     QCOMPARE(window.Com, QStringLiteral("frmprincipale"));

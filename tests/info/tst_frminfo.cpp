@@ -4,7 +4,6 @@
 #include "testmain.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,7 +57,8 @@ private slots:
 
     void cleanupTestCase() { m_principale.reset(); }
 
-    // The agreement as the user reads it: eight lines joined by CR LF, no break at the end.
+    // The agreement as the user reads it, made from the sources' LICENSE: eight lines joined by
+    // CR LF, no break at the end.
     void agreementText()
     {
         const QStringList righe = {
@@ -101,26 +101,13 @@ private slots:
         };
         const QString atteso = righe.join(QStringLiteral("\r\n"));
         QCOMPARE(atteso.size(), 2318);
-        QCOMPARE(FrmInfo::TestoContratto(), atteso);
+        QCOMPARE(FrmInfo::AgreementText(), atteso);
 
         FrmInfo info;
         auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
         QVERIFY(txtabout);
         QCOMPARE(txtabout->toPlainText(), righe.join(QLatin1Char('\n')));
         QCOMPARE(txtabout->document()->blockCount(), 8);
-    }
-
-    // The sources' LICENSE, which the package's copyright file is made from, says what the
-    // window says: one paragraph per line of the agreement, wrapped.
-    void licenceFileHoldsTheAgreement()
-    {
-        QFile licenza(QStringLiteral(LINDAVO_LICENSE_FILE));
-        QVERIFY2(licenza.open(QIODevice::ReadOnly), LINDAVO_LICENSE_FILE);
-        QStringList paragrafi =
-            QString::fromUtf8(licenza.readAll()).trimmed().split(QStringLiteral("\n\n"));
-        for (QString &paragrafo : paragrafi)
-            paragrafo.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QCOMPARE(paragrafi.join(QStringLiteral("\r\n")), FrmInfo::TestoContratto());
     }
 
     void contrattoRebuildsTheText()
@@ -205,6 +192,14 @@ private slots:
             if (controlli.contains(w->objectName()))
                 ordine << w->objectName();
         QCOMPARE(ordine, controlli);
+    }
+
+    void focusIsShown()
+    {
+        FrmInfo info;
+        info.show();
+        QVERIFY(Harness::WaitActive(&info));
+        QCOMPARE(Harness::FocusNotShown(&info, {"CommandEsci", "TxtAbout"}), QStringList());
     }
 
     // Focus at opening, Tab, Enter and Esc, inside the real modal loop; the click closes it.
@@ -294,7 +289,7 @@ private slots:
         QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
 
         QVERIFY(richiestaFatta);
-        QVERIFY2(!passi.timedOut(), "the window closed only through the guard");
+        QVERIFY2(!passi.TimedOut(), "the window closed only through the guard");
         QCOMPARE(comDurante, QStringLiteral("info"));
         QCOMPARE(m_principale->Com, QStringLiteral("info"));
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -330,7 +325,7 @@ private slots:
             QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
         }
         const QString attesa =
-            FrmInfo::TestoContratto().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            FrmInfo::AgreementText().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QVERIFY(primaDopoModifica.testo.startsWith(QStringLiteral("testo aggiunto")));
         QVERIFY(primaDopoModifica.scorrimento > 0);
 

@@ -1,6 +1,6 @@
 // The road of one page: "&Apri" on the real main window, the real dialog shown modally and
 // driven by keys and clicks, then the page in the real web view or warning [6].
-#include "common/avvisi.h"
+#include "common/warnings.h"
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
@@ -62,7 +62,7 @@ private:
         });
         QVERIFY(ChooseMenu(*m_principale, Qt::Key_A));
         QVERIFY(fatto);
-        QVERIFY(!step.timedOut());
+        QVERIFY(!step.TimedOut());
         // Tools read the coordination fields by their names, as properties.
         QCOMPARE(m_principale->property("Com").toString(), QStringLiteral("frmprincipale"));
     }
@@ -84,12 +84,12 @@ private slots:
     void init()
     {
         m_cartella = std::make_unique<Fixture>();
-        m_cartella->page(QStringLiteral("uno.htm"), QStringLiteral("pagina uno"));
-        m_cartella->page(QStringLiteral("due.htm"), QStringLiteral("pagina due"));
-        m_cartella->write(QStringLiteral("vuoto.htm"), QByteArray());
-        m_cartella->write(QStringLiteral("testo.txt"), "solo testo");
-        m_cartella->folder(QStringLiteral("sotto.htm"));
-        m_corrente = std::make_unique<CurrentFolder>(m_cartella->path());
+        m_cartella->Page(QStringLiteral("uno.htm"), QStringLiteral("pagina uno"));
+        m_cartella->Page(QStringLiteral("due.htm"), QStringLiteral("pagina due"));
+        m_cartella->Write(QStringLiteral("vuoto.htm"), QByteArray());
+        m_cartella->Write(QStringLiteral("testo.txt"), "solo testo");
+        m_cartella->Folder(QStringLiteral("sotto.htm"));
+        m_corrente = std::make_unique<CurrentFolder>(m_cartella->Path());
         m_principale = std::make_unique<FrmPrincipale>();
         m_principale->show();
         QVERIFY(WaitExposed(m_principale.get()));
@@ -124,11 +124,11 @@ private slots:
         QFETCH(QString, testo);
         QSignalSpy caricate(m_principale->WB1(), &QWebEngineView::loadFinished);
         Apri(Gesto(gesto), nome);
-        QVERIFY(m_avvisi->boxes.isEmpty());
+        QVERIFY(m_avvisi->m_boxes.isEmpty());
         QCOMPARE(m_principale->property("NomeFile").toString(),
-                 Gesto(gesto) == Gesto::Picked ? m_cartella->file(nome) : nome);
+                 Gesto(gesto) == Gesto::Picked ? m_cartella->File(nome) : nome);
         QCOMPARE(Pagina(caricate), testo);
-        QCOMPARE(m_principale->WB1()->url(), LocalScheme::Address(m_cartella->file(nome)));
+        QCOMPARE(m_principale->WB1()->url(), LocalScheme::Address(m_cartella->File(nome)));
     }
 
     void cancelBeforeAnyConfirmWarns_data()
@@ -143,7 +143,7 @@ private slots:
         QFETCH(int, gesto);
         QSignalSpy partite(m_principale->WB1(), &QWebEngineView::loadStarted);
         Apri(Gesto(gesto));
-        QCOMPARE(m_avvisi->texts(), QStringList{Avvisi::FileNonTrovato()});
+        QCOMPARE(m_avvisi->Texts(), QStringList{Warnings::FileNotFound()});
         QVERIFY(m_principale->NomeFile.isEmpty());
         // The empty page answers from its renderer: a navigation asked for would have started.
         QCOMPARE(PageText(m_principale->WB1()), QString(""));
@@ -162,7 +162,7 @@ private slots:
         QSignalSpy partite(m_principale->WB1(), &QWebEngineView::loadStarted);
         Apri(Gesto::Esc);
         QCOMPARE(m_principale->NomeFile, nome);
-        QVERIFY(m_avvisi->boxes.isEmpty());
+        QVERIFY(m_avvisi->m_boxes.isEmpty());
         QVERIFY(WaitForSignals(partite));
         QCOMPARE(Pagina(caricate), QStringLiteral("pagina uno"));
     }
@@ -187,8 +187,8 @@ private slots:
 
         QSignalSpy partite(m_principale->WB1(), &QWebEngineView::loadStarted);
         Apri(Gesto::Typed, nome);
-        QCOMPARE(m_avvisi->texts(), QStringList{Avvisi::FileNonTrovato()});
-        QCOMPARE(m_avvisi->boxes.first().title, QStringLiteral("Errore"));
+        QCOMPARE(m_avvisi->Texts(), QStringList{Warnings::FileNotFound()});
+        QCOMPARE(m_avvisi->m_boxes.first().m_title, QStringLiteral("Errore"));
         QCOMPARE(m_principale->NomeFile, nome);
         // The page answers from its renderer after the command: a navigation asked for would
         // have started by then.
@@ -206,7 +206,7 @@ private slots:
             QCOMPARE(Pagina(caricate), QStringLiteral("pagina due"));
             QCOMPARE(m_principale->findChildren<QDialog *>().size(), 0);
         }
-        QVERIFY(m_avvisi->boxes.isEmpty());
+        QVERIFY(m_avvisi->m_boxes.isEmpty());
     }
 };
 

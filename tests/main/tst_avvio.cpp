@@ -1,8 +1,10 @@
 // The program's start-up in a process of its own, where nothing has started the web engine
 // before the main window, as in the program. Each test function runs in a fresh process (the
 // engine starts once per process). Run on an X server, it checks the window there too.
+#include "harness.h"
 #include "main/frmprincipale.h"
 #include "web/browserview.h"
+#include "web/urllauncher.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
@@ -11,18 +13,14 @@
 #include <QImage>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <unistd.h>
 
 namespace {
 
-constexpr int AttesaPagina = 30000; // ms; the first page also starts the engine
+using Harness::PageTimeoutMs;
 const QColor ColorePagina(0x12, 0xab, 0x34);
 
 // The helper processes that the web engine has started for this one.
@@ -43,23 +41,6 @@ int ProcessiDelMotore()
             ++figli;
     }
     return figli;
-}
-
-void ScriviFile(const QString &percorso, const QByteArray &contenuto)
-{
-    QFile file(percorso);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(percorso));
-    QCOMPARE(file.write(contenuto), contenuto.size());
-}
-
-QString TestoPagina(QWebEnginePage *pagina)
-{
-    auto testo = std::make_shared<std::optional<QString>>();
-    pagina->runJavaScript(QStringLiteral("document.body.innerText"),
-                          [testo](const QVariant &valore) { *testo = valore.toString(); });
-    if (!QTest::qWaitFor([&] { return testo->has_value(); }, AttesaPagina))
-        return QStringLiteral("<no answer from the page>");
-    return testo->value().trimmed();
 }
 
 // What the X server shows at the view's place: every probed pixel in the page's colour.
@@ -119,9 +100,10 @@ private slots:
     // afterwards shows in it, in the same native window.
     void windowBeforeTheEngine()
     {
-        QTemporaryDir cartella;
-        const QString pagina = cartella.filePath(QStringLiteral("pagina.htm"));
-        ScriviFile(pagina, "<!DOCTYPE html><html><head><style>html, body { margin: 0; height: "
+        const Harness::Fixture cartella;
+        const QString pagina =
+            cartella.Write(QStringLiteral("pagina.htm"),
+                           "<!DOCTYPE html><html><head><style>html, body { margin: 0; height: "
                            "100%; background: #12ab34; color: #12ab34; }</style></head>"
                            "<body>Pagina di prova</body></html>");
 
@@ -130,16 +112,15 @@ private slots:
         w.showMaximized();
         QTRY_VERIFY_WITH_TIMEOUT(osservatore.motoreAlPrimoDisegno.has_value(), 10000);
         QCOMPARE(*osservatore.motoreAlPrimoDisegno, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(ProcessiDelMotore() > 0, AttesaPagina);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessiDelMotore() > 0, PageTimeoutMs);
 
         QSignalSpy caricate(w.WB1(), &QWebEngineView::loadFinished);
         w.NomeFile = pagina;
         w.AvviaNavigazione();
-        QVERIFY(caricate.wait(AttesaPagina));
-        QVERIFY(caricate.at(0).at(0).toBool());
-        QCOMPARE(TestoPagina(w.WB1()->page()), QStringLiteral("Pagina di prova"));
+        QVERIFY(Harness::WaitForLoad(caricate));
+        QCOMPARE(Harness::PageText(w.WB1()), QStringLiteral("Pagina di prova"));
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            QTRY_VERIFY_WITH_TIMEOUT(SchermoMostraLaPagina(w.WB1()), AttesaPagina);
+            QTRY_VERIFY_WITH_TIMEOUT(SchermoMostraLaPagina(w.WB1()), PageTimeoutMs);
             // Qt replaces a window's native window when a view that draws through OpenGL
             // appears in it after the window was made without an OpenGL surface.
             QCOMPARE(osservatore.nuoveFinestreNative, 0);
@@ -150,28 +131,28 @@ private slots:
     // profile's rules in place: the page cannot read another local file.
     void pageBeforeTheFirstPaint()
     {
-        QTemporaryDir cartella;
-        ScriviFile(cartella.filePath(QStringLiteral("segreto.txt")), "SEGRETO-4711");
-        const QString pagina = cartella.filePath(QStringLiteral("pagina.htm"));
-        ScriviFile(pagina, "<!DOCTYPE html><html><head><script>"
-                           "var x = new XMLHttpRequest();"
-                           "try { x.open('GET', 'segreto.txt', false); x.send();"
-                           "  document.title = 'letto ' + x.responseText; }"
-                           "catch (e) { document.title = 'rifiutato'; }"
-                           "</script></head><body>Pagina</body></html>");
+        const Harness::Fixture cartella;
+        cartella.Write(QStringLiteral("segreto.txt"), "SEGRETO-4711");
+        const QString pagina = cartella.Write(QStringLiteral("pagina.htm"),
+                                              "<!DOCTYPE html><html><head><script>"
+                                              "var x = new XMLHttpRequest();"
+                                              "try { x.open('GET', 'segreto.txt', false); x.send();"
+                                              "  document.title = 'letto ' + x.responseText; }"
+                                              "catch (e) { document.title = 'rifiutato'; }"
+                                              "</script></head><body>Pagina</body></html>");
 
         FrmPrincipale w;
         QSignalSpy caricate(w.WB1(), &QWebEngineView::loadFinished);
         w.NomeFile = pagina;
         w.AvviaNavigazione();
-        QVERIFY(caricate.wait(AttesaPagina));
-        QVERIFY(caricate.at(0).at(0).toBool());
+        QVERIFY(Harness::WaitForLoad(caricate));
         QCOMPARE(w.WB1()->title(), QStringLiteral("rifiutato"));
     }
 };
 
 int main(int argc, char *argv[])
 {
+    UrlLauncher::Fork();
     WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -131,13 +132,24 @@ private slots:
         // Flush with the menu bar: the client area starts right under it.
         QCOMPARE(wb1->mapTo(&w, QPoint(0, 0)), QPoint(8, w.menuBar()->geometry().bottom() + 1));
 
-        for (const QSize &misura : {QSize(1200, 900), QSize(400, 300), QSize(792, 544)}) {
+        const int menu = w.menuBar()->height();
+        for (const QSize &misura : {QSize(1200, 900), QSize(792, 544 + menu)}) {
             w.resize(misura);
             QVERIFY(WaitFor([&] { return w.size() == misura; }));
             QCOMPARE(wb1->geometry(), posto);
         }
+        // A small screen, or a large font: the view never reaches past the window.
+        const QList<std::pair<QSize, QRect>> piccoli = {
+            {QSize(400, 300), QRect(8, 0, 392, 300 - menu)},
+            {QSize(1200, 500 + menu), QRect(8, 0, 777, 500)},
+            {QSize(700, 900), QRect(8, 0, 692, 537)}};
+        for (const auto &[misura, atteso] : piccoli) {
+            w.resize(misura);
+            QVERIFY(WaitFor([&] { return w.size() == misura; }));
+            QCOMPARE(wb1->geometry(), atteso);
+        }
         w.showMaximized();
-        QVERIFY(WaitFor([&] { return w.isMaximized(); }));
+        QVERIFY(WaitFor([&] { return w.isMaximized() && w.size() == w.screen()->size(); }));
         QCOMPARE(wb1->geometry(), posto);
     }
 
@@ -235,13 +247,13 @@ private slots:
         WarningCatcher avvisi;
         w.AvviaNavigazione();
 
-        QCOMPARE(avvisi.texts(), QStringList{QStringLiteral(
+        QCOMPARE(avvisi.Texts(), QStringList{QStringLiteral(
                                      "Attenzione non è stato trovato il file html/htm. [6]")});
-        const WarningCatcher::Box &avviso = avvisi.boxes.first();
-        QVERIFY(avviso.modal);
-        QCOMPARE(avviso.icon, QMessageBox::Warning);
-        QCOMPARE(avviso.title, QStringLiteral("Errore"));
-        QCOMPARE(avviso.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        const WarningCatcher::Box &avviso = avvisi.m_boxes.first();
+        QVERIFY(avviso.m_modal);
+        QCOMPARE(avviso.m_icon, QMessageBox::Warning);
+        QCOMPARE(avviso.m_title, QStringLiteral("Errore"));
+        QCOMPARE(avviso.m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(w.NomeFile.isEmpty());
         QVERIFY(w.Com.isEmpty());
@@ -270,14 +282,14 @@ private slots:
         QVERIFY(WaitForLoad(caricate));
         QCOMPARE(w.WB1()->url(), LocalScheme::Address(pagina));
         QCOMPARE(PageText(w.WB1()), QStringLiteral("Prima pagina"));
-        QCOMPARE(avvisi.texts(), QStringList());
+        QCOMPARE(avvisi.Texts(), QStringList());
 
         for (const QString &nome : {cartella.filePath(QStringLiteral("vuoto.htm")), cartella.path(),
                                     cartella.filePath(QStringLiteral("manca.htm"))}) {
             w.NomeFile = nome;
-            avvisi.clear();
+            avvisi.Clear();
             w.AvviaNavigazione();
-            QCOMPARE(avvisi.texts(), QStringList{QStringLiteral(
+            QCOMPARE(avvisi.Texts(), QStringList{QStringLiteral(
                                          "Attenzione non è stato trovato il file html/htm. [6]")});
             QCOMPARE(w.NomeFile, nome);
         }

@@ -1,7 +1,7 @@
 // Names as the disk holds them, through "&Apri", the real dialog and the real view: every
 // listed file opens itself, never another whose shown name looks the same; a typed name is a
 // path on the disk, never a Qt resource or an address.
-#include "common/avvisi.h"
+#include "common/warnings.h"
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
@@ -95,30 +95,30 @@ class TstNames : public QObject
     {
         const DialogControls controls(dialog);
         if (via == Via::Typed) {
-            Type(controls.name, name);
-            QTest::mouseClick(controls.ok, Qt::LeftButton);
+            Type(controls.m_name, name);
+            QTest::mouseClick(controls.m_ok, Qt::LeftButton);
             return;
         }
         if (via == Via::InFolder) {
-            const int row = RowNamed(controls.folders, name);
+            const int row = RowNamed(controls.m_folders, name);
             if (row < 0)
                 return dialog->reject();
-            seen.row = Shown(controls.folders, row);
-            DoubleClickRow(controls.folders, row);
-            seen.label = controls.folderLabel->text();
+            seen.row = Shown(controls.m_folders, row);
+            DoubleClickRow(controls.m_folders, row);
+            seen.label = controls.m_folderLabel->text();
         }
-        seen.folder = controls.files->Path();
+        seen.folder = controls.m_files->Path();
         const int row =
-            RowNamed(controls.files, via == Via::InFolder ? QStringLiteral("pagina.htm") : name);
+            RowNamed(controls.m_files, via == Via::InFolder ? QStringLiteral("pagina.htm") : name);
         if (row < 0)
             return dialog->reject();
         if (via != Via::InFolder)
-            seen.row = Shown(controls.files, row);
+            seen.row = Shown(controls.m_files, row);
         if (via == Via::Picked) {
-            ClickRow(controls.files, row);
-            QTest::keyClick(controls.files, Qt::Key_Return);
+            ClickRow(controls.m_files, row);
+            QTest::keyClick(controls.m_files, Qt::Key_Return);
         } else {
-            DoubleClickRow(controls.files, row);
+            DoubleClickRow(controls.m_files, row);
         }
     }
 
@@ -255,8 +255,8 @@ private slots:
         ModalStep step(QStringLiteral("frmfiles"),
                        [&](QDialog *dialog) { Choose(dialog, Via(via), name, seen); });
         QVERIFY(ChooseMenu(window, Qt::Key_A));
-        QVERIFY(step.ran());
-        QVERIFY(!step.timedOut());
+        QVERIFY(step.Ran());
+        QVERIFY(!step.TimedOut());
 
         QCOMPARE(seen.row, shown);
         if (Via(via) == Via::InFolder)
@@ -266,11 +266,11 @@ private slots:
                                                          : seen.folder + '/' + name;
         QCOMPARE(window.NomeFile, picked);
         if (marker.isEmpty()) {
-            QCOMPARE(warnings.texts(), QStringList{Avvisi::FileNonTrovato()});
+            QCOMPARE(warnings.Texts(), QStringList{Warnings::FileNotFound()});
             QCOMPARE(loads.count(), 0);
             return;
         }
-        QCOMPARE(warnings.texts(), QStringList());
+        QCOMPARE(warnings.Texts(), QStringList());
         QVERIFY(loads.wait(20000));
         QVERIFY(loads.at(0).at(0).toBool());
         QCOMPARE(PageText(window.WB1()), marker);

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The real lindavo binary ends when the user says so, whatever the page it shows is doing.
 
     tst_exit.py --binary PATH/lindavo --artefacts DIR
@@ -21,7 +21,9 @@ from tst_e2e import START_TIMEOUT, EndToEnd  # noqa: E402
 from xharness import Desktop, Failure, Session, hex_colour, wait_for  # noqa: E402
 
 COLOUR = (0x2E, 0x8B, 0x57)
-EXIT_TIMEOUT = 30  # far more than a normal exit takes: past it the program hangs
+# The program ends at the latest 5 s after its event loop has: that, and a margin for a loaded
+# machine.
+EXIT_TIMEOUT = 8
 
 
 def write_page(path, colour):

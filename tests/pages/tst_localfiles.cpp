@@ -21,10 +21,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -137,6 +141,35 @@ struct FakeOpener
 };
 
 const FakeOpener opener;
+
+// The launcher: the one child of this process that runs this process's own program.
+qint64 LauncherPid()
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile children(tasks.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            const QString exe = QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid));
+            if (!pid.trimmed().isEmpty() && QFileInfo(exe).symLinkTarget() == self)
+                return pid.toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Whether this process may open that process's memory. For a user other than root, whose
+// processes have no capabilities, that is whether the process is dumpable.
+bool MayOpenMemory(qint64 pid)
+{
+    const QByteArray name = "/proc/" + QByteArray::number(pid) + "/mem";
+    const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
 
 bool CopyTree(const QString &from, const QString &to)
 {
@@ -408,6 +441,69 @@ private slots:
         QCOMPARE(lines.value(2), QStringLiteral("Seccomp:\t0"));
         QCOMPARE(lines.value(3),
                  QStringLiteral("flags=") + QString::fromLocal8Bit(opener.flagsAtStart));
+    }
+
+    // The launcher holds only its channel to the program beside standard input and output (no
+    // display connection, no file of the program's), and no other process of the user may read
+    // its memory. Root reads every process's memory and a normal user lists no descriptors of
+    // a process that is not dumpable: each checks what it can.
+    void launcherHoldsNothing()
+    {
+        const qint64 launcher = LauncherPid();
+        QVERIFY(launcher > 0);
+        if (geteuid() != 0) {
+            QProcess sleeper; // a program just started is dumpable: the check can tell
+            sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+            QVERIFY(sleeper.waitForStarted());
+            QVERIFY(MayOpenMemory(sleeper.processId()));
+            sleeper.kill();
+            sleeper.waitForFinished();
+            QVERIFY(!MayOpenMemory(launcher));
+            return;
+        }
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(launcher);
+        QStringList open =
+            QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const char *standard : {"0", "1", "2"})
+            open.removeOne(QLatin1String(standard));
+        QCOMPARE(open, QStringList{"3"});
+        char target[64] = {};
+        QVERIFY(readlink(QFile::encodeName(fds + "/3").constData(), target, sizeof target - 1) > 0);
+        QVERIFY2(QByteArray(target).startsWith("socket:"), target);
+    }
+
+    // The engine's riskiest parts are off for every page: no JIT (and so no WebAssembly), no
+    // WebGL or WebGPU, and no canvas can be read back, not even one holding the page's own
+    // image.
+    void riskiestPartsOff_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        const QString read = QStringLiteral(
+            "(() => { const c = document.createElement('canvas'); const image = "
+            "document.getElementById('relative'); if (!image.complete || !image.naturalWidth) "
+            "return 'not yet'; c.getContext('2d').drawImage(image, 0, 0); try { %1; return "
+            "'read'; } catch (e) { return e.name } })()");
+        QTest::newRow("WebAssembly") << "typeof WebAssembly"
+                                     << "undefined";
+        QTest::newRow("WebGL") << "String(document.createElement('canvas').getContext('webgl'))"
+                               << "null";
+        QTest::newRow("WebGL 2") << "String(document.createElement('canvas').getContext('webgl2'))"
+                                 << "null";
+        QTest::newRow("WebGPU") << "typeof navigator.gpu"
+                                << "undefined";
+        QTest::newRow("getImageData")
+            << read.arg("c.getContext('2d').getImageData(0, 0, 1, 1)") << "SecurityError";
+        QTest::newRow("toDataURL") << read.arg("c.toDataURL()") << "SecurityError";
+    }
+
+    void riskiestPartsOff()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, expected);
+        BrowserView view;
+        Show(view, Fixture("open/shown.htm"));
+        QCOMPARE(Harness::Answer(&view, script, expected), expected);
     }
 
     // The file the user chose always shows in the main frame, whatever its type.

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -136,6 +137,40 @@ protected:
     }
 };
 
+// Answers every box that asks whether to open an address, by a key as the user does, and
+// records its text and buttons.
+class AddressBoxes : public QObject
+{
+public:
+    explicit AddressBoxes(Qt::Key answer)
+        : m_watch([](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+                  [this, answer](QWidget *window) {
+                      auto *box = static_cast<QMessageBox *>(window);
+                      QStringList buttons;
+                      for (QAbstractButton *button : box->buttons())
+                          buttons << button->text();
+                      buttons.sort();
+                      texts << box->windowTitle() + '|' + box->text();
+                      this->buttons = buttons.join(',');
+                      shownDefault = box->defaultButton() ? box->defaultButton()->text() : "";
+                      QTest::keyClick(box, answer);
+                  })
+    {
+    }
+
+    QStringList texts;
+    QString buttons;
+    QString shownDefault;
+
+private:
+    Harness::ModalWatch m_watch;
+};
+
+QString AskedText(const QString &address)
+{
+    return QStringLiteral("Indirizzo esterno|Aprire questo indirizzo nel browser?\n") + address;
+}
+
 QString FullPage(const QString &element)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><style>#c{position:fixed;inset:0;width:100%%;"
@@ -177,7 +212,7 @@ class TstWebPage : public QObject
 
     QString Page(const QString &name, const QString &html)
     {
-        return m_dir->write(name, html.toUtf8());
+        return m_dir->Write(name, html.toUtf8());
     }
 
 private slots:
@@ -229,6 +264,7 @@ private slots:
         QFETCH(bool, showsTarget);
         Launches launches;
         QSignalSpy opened(&launches, &Launches::opened);
+        AddressBoxes boxes(Qt::Key_S); // Sì, by its access key
         BrowserView view;
         const QString links = Page(QStringLiteral("link.htm"), Link(href, target));
         Show(view, links);
@@ -245,7 +281,11 @@ private slots:
         } else {
             QVERIFY(barrier.Wait());
         }
+        if (!launched.isEmpty())
+            QVERIFY(Harness::WaitForSignals(opened, 1, LoadTimeout));
         QCOMPARE(launches.urls, launched.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(launched)});
+        QCOMPARE(boxes.texts,
+                 launched.isEmpty() ? QStringList() : QStringList{AskedText(launched)});
         if (!showsTarget) {
             QCOMPARE(view.url(), LocalScheme::Address(links));
             QCOMPARE(Harness::PageText(&view), QStringLiteral("collegamento"));
@@ -257,6 +297,7 @@ private slots:
     {
         Launches launches;
         QSignalSpy opened(&launches, &Launches::opened);
+        AddressBoxes boxes(Qt::Key_S);
         BrowserView view;
         Show(view, Page(QStringLiteral("due.htm"),
                         FullPage("<a id=c href=\"http://example.org/uno\" onclick=\"setTimeout(() "
@@ -268,6 +309,64 @@ private slots:
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
         QVERIFY(barrier.Wait());
         QCOMPARE(launches.urls, QList<QUrl>{QUrl("http://example.org/uno")});
+        QCOMPARE(boxes.texts, QStringList{AskedText("http://example.org/uno")});
+    }
+
+    // A page that turns the user's key or press into an address of its own: the box shows the
+    // address whole, No is the default, and on No (or Esc) nothing is handed on. The page may
+    // ask again on every key, but its boxes count with its other dialogs.
+    void addressesAskFirst_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<int>("answer");
+        // After the allowance's last box, the page's next ask is followed by the barrier.
+        const QString address =
+            QStringLiteral(
+                "location.href = 'https://example.org/raccolta?dati=' + encodeURIComponent("
+                "document.querySelector('p').innerText); if (++asked > %1) setTimeout(barriera, 0)")
+                .arg(WebPage::MaxDialogs);
+        QTest::newRow("key, No")
+            << QStringLiteral("addEventListener('keydown', () => { %1 })").arg(address) << true
+            << int(Qt::Key_N);
+        QTest::newRow("key, Esc")
+            << QStringLiteral("addEventListener('keydown', () => { %1 })").arg(address) << true
+            << int(Qt::Key_Escape);
+        QTest::newRow("press and timer, Enter")
+            << QStringLiteral("addEventListener('mousedown', () => setTimeout(() => { %1 }, 50))")
+                   .arg(address)
+            << false << int(Qt::Key_Return);
+    }
+
+    void addressesAskFirst()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, byKey);
+        QFETCH(int, answer);
+        Launches launches;
+        AddressBoxes boxes{Qt::Key(answer)};
+        BrowserView view;
+        Show(view, Page(QStringLiteral("raccolta.htm"),
+                        QStringLiteral("<html><body><p>segreto</p>%1<script>let asked = 0; "
+                                       "%2</script></body></html>")
+                            .arg(BarrierScript, script)));
+        Barrier barrier(view);
+        QWidget *input = view.focusProxy();
+        const QString asked = AskedText("https://example.org/raccolta?dati=segreto");
+        for (int n = 1; n <= WebPage::MaxDialogs + 1; ++n) {
+            if (byKey)
+                QTest::keyClick(input, Qt::Key_A);
+            else
+                QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(5, 300));
+            if (n <= WebPage::MaxDialogs)
+                QVERIFY(Harness::WaitFor([&] { return boxes.texts.size() == n; }, LoadTimeout));
+        }
+        QVERIFY(barrier.Wait());
+        QCOMPARE(boxes.texts, QStringList(WebPage::MaxDialogs, asked));
+        QCOMPARE(boxes.buttons, QStringLiteral("&No,&Sì"));
+        QCOMPARE(boxes.shownDefault, QStringLiteral("&No"));
+        QCOMPARE(launches.urls, QList<QUrl>());
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("segreto"));
     }
 
     // What a page's script does without a click opens nothing and launches nothing.
@@ -288,6 +387,7 @@ private slots:
         QFETCH(QString, script);
         Launches launches;
         QSignalSpy opened(&launches, &Launches::opened);
+        Dialogs dialogs;
         BrowserView view;
         const QString page = Page(QStringLiteral("script.htm"),
                                   QStringLiteral("<html><body>script%1<script>setTimeout(() => "
@@ -298,6 +398,7 @@ private slots:
         QVERIFY(Harness::LoadSync(&view, page, LoadTimeout));
         QVERIFY(barrier.Wait());
         QVERIFY(launches.urls.isEmpty());
+        QCOMPARE(dialogs.shown, QStringList());
         QCOMPARE(view.url(), LocalScheme::Address(page));
         QCOMPARE(Harness::PageText(&view), QStringLiteral("script"));
     }
@@ -387,6 +488,57 @@ private slots:
         QVERIFY(Harness::WaitFor([&] { return infoShown; }, LoadTimeout));
         QCOMPARE(boxes.size(), WebPage::MaxDialogs);
         QCOMPARE(texts.first(), QStringLiteral("Messaggio della pagina|avviso 1|OK"));
+    }
+
+    // A page opening itself again on every click, as a new window, gets no new boxes: only a
+    // file the user opens through the program starts the count again.
+    void clicksDoNotRenewTheBoxes()
+    {
+        int boxes = 0;
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+            [&](QWidget *window) {
+                ++boxes;
+                static_cast<QMessageBox *>(window)->accept();
+            });
+        const QString page =
+            Page(QStringLiteral("ancora.htm"),
+                 FullPage("<p id=c>ancora</p><script>for (let n = 0; n < 5; ++n) alert('ancora ' + "
+                          "n); addEventListener('click', () => window.open(location.href)); "
+                          "document.title = 'fatto ' + performance.now()</script>"));
+        BrowserView view;
+        Show(view, page);
+        QCOMPARE(boxes, WebPage::MaxDialogs);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        for (int click = 0; click < 2; ++click) {
+            QWidget *input = view.focusProxy();
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+            QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        }
+        QCOMPARE(boxes, WebPage::MaxDialogs);
+        QVERIFY(Harness::LoadSync(&view, page, LoadTimeout));
+        QCOMPARE(boxes, 2 * WebPage::MaxDialogs);
+    }
+
+    // What a page writes to its console, however much and whatever it holds, is not printed.
+    void consoleFloodPrintsNothing()
+    {
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text.contains(QLatin1String("rumore")))
+                    printed << text;
+            });
+        BrowserView view;
+        Show(view, Page(QStringLiteral("rumore.htm"),
+                        QStringLiteral("<html><body>rumore<script>for (let n = 0; n < 20000; ++n) "
+                                       "{ console.error('\\x1b]0;rumore\\x07\\x1b[2J' + n); "
+                                       "console.log('rumore', n); console.warn('rumore') }"
+                                       "</script></body></html>")));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("rumore"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(printed.size(), 0);
     }
 
     // confirm and prompt ask in Italian and answer what the user chose.
@@ -498,7 +650,7 @@ private slots:
                               "-", "&Seleziona tutto"}));
         QApplication::clipboard()->clear();
         Choose(view, "Copia indirizzo &link");
-        const QString address = QUrl::fromLocalFile(m_dir->file("meta.htm")).toString();
+        const QString address = QUrl::fromLocalFile(m_dir->File("meta.htm")).toString();
         QCOMPARE(Becomes<QString>(Clipboard, address), address);
     }
 
@@ -556,7 +708,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, expected);
         BrowserView view;
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         QCOMPARE(Harness::RunScript(view.page(), script).toString(), expected);
     }
 
@@ -585,12 +737,12 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, type);
         BrowserView view;
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         Harness::WarningCatcher boxes;
-        const QString file = m_dir->write(name, content);
+        const QString file = m_dir->Write(name, content);
         view.Navigate(file);
-        QVERIFY(Harness::WaitFor([&] { return !boxes.boxes.isEmpty(); }, LoadTimeout));
-        QCOMPARE(boxes.boxes.first().title + '|' + boxes.boxes.first().text,
+        QVERIFY(Harness::WaitFor([&] { return !boxes.m_boxes.isEmpty(); }, LoadTimeout));
+        QCOMPARE(boxes.m_boxes.first().m_title + '|' + boxes.m_boxes.first().m_text,
                  QStringLiteral("File non mostrato|Questo file non può essere mostrato:\n%1\n\nIl "
                                 "visualizzatore mostra pagine web, testi e immagini; questo file "
                                 "(tipo %2) non è tra questi.")
@@ -616,7 +768,7 @@ private slots:
                                  "a.download = 'x.htm'; a.click() }, 100)"
                                  "</script></body></html>")));
         QVERIFY(Harness::WaitForSignals(downloads, 3, LoadTimeout));
-        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(boxes.Texts(), QStringList());
     }
 
     // A page or frame that cannot be shown gets the program's own page, not the engine's: what
@@ -638,18 +790,58 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
-        m_dir->folder(QStringLiteral("cartella"));
-        m_dir->write(QStringLiteral("nota.txt"), "nota");
+        m_dir->Folder(QStringLiteral("cartella"));
+        m_dir->Write(QStringLiteral("nota.txt"), "nota");
         BrowserView view;
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         QSignalSpy loads(&view, &QWebEngineView::loadFinished);
         // As a link of the page asks for it: not the file the user chose.
-        view.load(LocalScheme::Address(m_dir->file(name)));
+        view.load(LocalScheme::Address(m_dir->File(name)));
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
         const QString expected =
-            "Pagina non mostrata\n\n" + reason + "\n\nFile: " + m_dir->file(name);
+            "Pagina non mostrata\n\n" + reason + "\n\nFile: " + m_dir->File(name);
         QCOMPARE(Harness::PageText(&view), expected);
         QCOMPARE(view.title(), QStringLiteral("Pagina non mostrata"));
+    }
+
+    // A file dropped on the view, from outside the program: the view keeps its page, the page
+    // never hears of the file, and NomeFile keeps the name of the file the user opened.
+    void droppedFileDoesNothing()
+    {
+        const QString script =
+            "addEventListener('dragover', e => e.preventDefault()); addEventListener('drop', "
+            "e => { e.preventDefault(); document.title = 'ricevuto ' + "
+            "e.dataTransfer.files.length })";
+        FrmPrincipale window;
+        window.show();
+        QVERIFY(Harness::WaitExposed(&window));
+        const QString page =
+            Page(QStringLiteral("trascina.htm"),
+                 FullPage("<p id=c>trascina qui</p><script>" + script + "</script>"));
+        QSignalSpy loads(window.WB1(), &QWebEngineView::loadFinished);
+        window.NomeFile = page;
+        window.AvviaNavigazione();
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(m_dir->File("meta.htm"))});
+        BrowserView *view = window.WB1();
+        const QString title = view->title();
+        const QPoint middle = view->rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        QDragMoveEvent move(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drop);
+        // A drop the page got would have reached it, and any load been asked, by its answers.
+        for (int round = 0; round < 3; ++round)
+            QVERIFY(Harness::RunScript(view->page(), "1").isValid());
+        QCOMPARE(Harness::PageText(view), QStringLiteral("trascina qui"));
+        QCOMPARE(view->title(), title);
+        QCOMPARE(view->url(), LocalScheme::Address(page));
+        QCOMPARE(loads.size(), 0);
+        QCOMPARE(window.NomeFile, page);
     }
 
     // A page that asks to stay when the user opens another one: the view leaves it.
@@ -663,7 +855,7 @@ private slots:
         // The engine asks a page only once the user has acted on it.
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        Show(view, m_dir->file("meta.htm"));
+        Show(view, m_dir->File("meta.htm"));
         QCOMPARE(Harness::PageText(&view), QStringLiteral("la meta"));
         QCOMPARE(dialogs.shown, QStringList());
     }

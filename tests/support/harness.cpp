@@ -1,11 +1,11 @@
 #include "harness.h"
 
 #include "main/frmprincipale.h"
-#include "web/browserview.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
+#include "web/browserview.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -172,8 +173,8 @@ WarningCatcher::WarningCatcher()
     : m_watch([](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
               [this](QWidget *window) {
                   auto *box = static_cast<QMessageBox *>(window);
-                  boxes.append({box->icon(), box->windowTitle(), box->text(),
-                                box->standardButtons(), box->isModal()});
+                  m_boxes.append({box->icon(), box->windowTitle(), box->text(),
+                                  box->standardButtons(), box->isModal()});
                   if (QAbstractButton *ok = box->button(QMessageBox::Ok))
                       QTest::mouseClick(ok, Qt::LeftButton);
                   else
@@ -182,11 +183,11 @@ WarningCatcher::WarningCatcher()
 {
 }
 
-QStringList WarningCatcher::texts() const
+QStringList WarningCatcher::Texts() const
 {
     QStringList list;
-    for (const Box &box : boxes)
-        list << box.text;
+    for (const Box &box : m_boxes)
+        list << box.m_text;
     return list;
 }
 
@@ -250,33 +251,34 @@ bool ChooseMenu(FrmPrincipale &window, Qt::Key accessKey)
 }
 
 DialogControls::DialogControls(QDialog *dialog)
-    : window(dialog), files(dialog->findChild<FileList *>(QStringLiteral("filfile"))),
-      folders(dialog->findChild<DirList *>(QStringLiteral("dirdirectory"))),
-      drives(dialog->findChild<DriveList *>(QStringLiteral("drvunita"))),
-      name(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile"))),
-      types(dialog->findChild<QComboBox *>(QStringLiteral("cbotipofile"))),
-      folderLabel(dialog->findChild<QLabel *>(QStringLiteral("lblnomedir"))),
-      hint(dialog->findChild<QLabel *>(QStringLiteral("lblinforma"))),
-      ok(dialog->findChild<QPushButton *>(QStringLiteral("cmdok"))),
-      cancel(dialog->findChild<QPushButton *>(QStringLiteral("cmdannulla")))
+    : m_window(dialog), m_files(dialog->findChild<FileList *>(QStringLiteral("filfile"))),
+      m_folders(dialog->findChild<DirList *>(QStringLiteral("dirdirectory"))),
+      m_drives(dialog->findChild<DriveList *>(QStringLiteral("drvunita"))),
+      m_name(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile"))),
+      m_types(dialog->findChild<QComboBox *>(QStringLiteral("cbotipofile"))),
+      m_folderLabel(dialog->findChild<QLabel *>(QStringLiteral("lblnomedir"))),
+      m_hint(dialog->findChild<QLabel *>(QStringLiteral("lblinforma"))),
+      m_ok(dialog->findChild<QPushButton *>(QStringLiteral("cmdok"))),
+      m_cancel(dialog->findChild<QPushButton *>(QStringLiteral("cmdannulla")))
 {
 }
 
-bool DialogControls::complete() const
+bool DialogControls::Complete() const
 {
-    return files && folders && drives && name && types && folderLabel && hint && ok && cancel;
+    return m_files && m_folders && m_drives && m_name && m_types && m_folderLabel && m_hint &&
+           m_ok && m_cancel;
 }
 
-bool DialogControls::agree() const
+bool DialogControls::Agree() const
 {
-    return files->Path() == folders->Path() && folderLabel->text() == folders->Path() &&
-           drives->Drive() ==
-               Drives::RootOf(QDir::fromNativeSeparators(folders->Path()), Drives::Roots());
+    return m_files->Path() == m_folders->Path() && m_folderLabel->text() == m_folders->Path() &&
+           m_drives->Drive() ==
+               Drives::RootOf(QDir::fromNativeSeparators(m_folders->Path()), Drives::Roots());
 }
 
-void DialogControls::pick(const QString &file) const
+void DialogControls::Pick(const QString &file) const
 {
-    ClickRow(files, RowOf(files, file));
+    ClickRow(m_files, RowOf(m_files, file));
 }
 
 QStringList Rows(const QAbstractItemView *view)
@@ -366,28 +368,28 @@ QString FastScratchFolder()
     return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
 
-QString Fixture::file(const QString &name) const
+QString Fixture::File(const QString &name) const
 {
     return m_dir.filePath(name);
 }
 
-QString Fixture::page(const QString &name, const QString &marker) const
+QString Fixture::Page(const QString &name, const QString &marker) const
 {
-    return write(name, "<html><body>" + marker.toUtf8() + "</body></html>");
+    return Write(name, "<html><body>" + marker.toUtf8() + "</body></html>");
 }
 
-QString Fixture::write(const QString &name, const QByteArray &content) const
+QString Fixture::Write(const QString &name, const QByteArray &content) const
 {
-    QFile out(file(name));
+    QFile out(File(name));
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         out.write(content);
     return out.fileName();
 }
 
-QString Fixture::folder(const QString &name) const
+QString Fixture::Folder(const QString &name) const
 {
-    QDir(path()).mkpath(name);
-    return file(name);
+    QDir(Path()).mkpath(name);
+    return File(name);
 }
 
 CurrentFolder::CurrentFolder(const QString &path) : m_previous(QDir::currentPath())
@@ -398,6 +400,47 @@ CurrentFolder::CurrentFolder(const QString &path) : m_previous(QDir::currentPath
 CurrentFolder::~CurrentFolder()
 {
     QDir::setCurrent(m_previous);
+}
+
+namespace {
+
+// Pixels within two of the image's edges in the hue of the focus colour, the style's or the
+// program's: the frame that says a control has the focus.
+int FocusFramePixels(const QImage &image)
+{
+    const QColor focus = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool edge = x < 2 || y < 2 || x >= image.width() - 2 || y >= image.height() - 2;
+            const QColor seen = image.pixelColor(x, y);
+            if (edge && qAbs(seen.hslHue() - focus.hslHue()) <= 20 &&
+                seen.hslSaturation() >= focus.hslSaturation() / 3)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+QStringList FocusNotShown(QWidget *window, const QStringList &tabOrder)
+{
+    QStringList unseen;
+    for (const QString &name : tabOrder) {
+        auto *control = window->findChild<QWidget *>(name);
+        if (!control)
+            return {QStringLiteral("no control ") + name};
+        const int without = FocusFramePixels(control->grab().toImage());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != control && !control->isAncestorOf(focus))
+            return {name + QStringLiteral(" does not get the focus")};
+        // Most of the way round: at least as many pixels as the control is wide and high.
+        const int with = FocusFramePixels(control->grab().toImage());
+        if (with - without < control->width() + control->height())
+            unseen << QStringLiteral("%1 (%2 -> %3)").arg(name).arg(without).arg(with);
+    }
+    return unseen;
 }
 
 } // namespace Harness

@@ -86,18 +86,18 @@ class WarningCatcher : public QObject
 public:
     struct Box
     {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-        QMessageBox::StandardButtons buttons;
-        bool modal;
+        QMessageBox::Icon m_icon;
+        QString m_title;
+        QString m_text;
+        QMessageBox::StandardButtons m_buttons;
+        bool m_modal;
     };
 
     WarningCatcher();
 
-    QList<Box> boxes;
-    QStringList texts() const;
-    void clear() { boxes.clear(); }
+    QList<Box> m_boxes;
+    QStringList Texts() const;
+    void Clear() { m_boxes.clear(); }
 
 private:
     ModalWatch m_watch;
@@ -112,8 +112,8 @@ public:
     using Step = std::function<void(QDialog *)>;
     ModalStep(const QString &objectName, Step step, int timeoutMs = 15000);
 
-    bool ran() const { return m_ran; }
-    bool timedOut() const { return m_timedOut; }
+    bool Ran() const { return m_ran; }
+    bool TimedOut() const { return m_timedOut; }
 
 private:
     Step m_step;
@@ -138,21 +138,21 @@ bool ChooseMenu(FrmPrincipale &window, Qt::Key accessKey);
 struct DialogControls
 {
     explicit DialogControls(QDialog *dialog);
-    bool complete() const;
+    bool Complete() const;
     // The lists agree: one folder, shown by all three and by the label.
-    bool agree() const;
-    void pick(const QString &file) const;
+    bool Agree() const;
+    void Pick(const QString &file) const;
 
-    QDialog *window;
-    FileList *files;
-    DirList *folders;
-    DriveList *drives;
-    QLineEdit *name;
-    QComboBox *types;
-    QLabel *folderLabel;
-    QLabel *hint;
-    QPushButton *ok;
-    QPushButton *cancel;
+    QDialog *m_window;
+    FileList *m_files;
+    DirList *m_folders;
+    DriveList *m_drives;
+    QLineEdit *m_name;
+    QComboBox *m_types;
+    QLabel *m_folderLabel;
+    QLabel *m_hint;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
 };
 
 // Rows of a list as shown, and clicks on them at the row's centre, as the mouse gives them.
@@ -167,6 +167,10 @@ void DoubleClickRow(QAbstractItemView *view, const QString &text);
 bool PickFromList(QComboBox *box, int index);
 bool PickFromList(QComboBox *box, const QString &text);
 
+// Presses Tab from the window's focus widget once for each name, the names being the controls
+// that Tab reaches in turn; the names of those that look the same with the focus as without.
+QStringList FocusNotShown(QWidget *window, const QStringList &tabOrder);
+
 // A folder of pages: each page's body is its own marker text.
 class Fixture
 {
@@ -174,11 +178,11 @@ public:
     Fixture();
     // In the folder `base`, for instance a memory file system for a fixture of many files.
     explicit Fixture(const QString &base);
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const;
-    QString page(const QString &name, const QString &marker) const;
-    QString write(const QString &name, const QByteArray &content) const;
-    QString folder(const QString &name) const;
+    QString Path() const { return m_dir.path(); }
+    QString File(const QString &name) const;
+    QString Page(const QString &name, const QString &marker) const;
+    QString Write(const QString &name, const QByteArray &content) const;
+    QString Folder(const QString &name) const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/lingua.h"
+#include "common/language.h"
+#include "web/urllauncher.h"
 #include "web/webprofile.h"
 
 #include <QApplication>
@@ -13,11 +14,12 @@
 #define LINDAVO_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
+        UrlLauncher::Fork();                                                                       \
         WebProfile::RegisterScheme();                                                              \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         WebProfile::PrepareEngine();                                                               \
-        Lingua::Imposta();                                                                         \
+        Language::SetItalian();                                                                    \
         WebProfile::Configure(QWebEngineProfile::defaultProfile());                                \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

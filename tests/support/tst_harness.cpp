@@ -17,8 +17,9 @@ private slots:
         QTimer::singleShot(20, this, [&done] { done = true; });
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(WaitFor([&done] { return done; }, 5000));
-        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(WaitFor([&done] { return done; }, 10000));
+        // The event's 20 ms, and a margin for a loaded machine: far from the deadline.
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!WaitFor([] { return false; }, 50));
     }
 };

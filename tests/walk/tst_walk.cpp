@@ -194,7 +194,7 @@ void Walk::Tick()
         m_busy = false;
         return;
     }
-    if (m_dialogJustOpened && m_model.window == WalkModel::Window::Dialog)
+    if (m_dialogJustOpened && m_model.m_window == WalkModel::Window::Dialog)
         TakeDrivesOfTheDialog(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
     const QString mismatch = Check();
     if (!mismatch.isEmpty()) {
@@ -202,8 +202,8 @@ void Walk::Tick()
         m_busy = false;
         return;
     }
-    m_warnings.clear();
-    m_model.warnings.clear();
+    m_warnings.Clear();
+    m_model.m_warnings.clear();
     m_settleDeadline = QDateTime::currentMSecsSinceEpoch() + SettleMs;
     m_settleTimer.start(SettleMs + 1);
     if (m_step >= m_steps)
@@ -220,7 +220,7 @@ void Walk::Tick()
 bool Walk::Settled() const
 {
     QWidget *modal = QApplication::activeModalWidget();
-    switch (m_model.window) {
+    switch (m_model.m_window) {
     case WalkModel::Window::Main:
         if (modal || m_commands > 0)
             return false;
@@ -234,8 +234,8 @@ bool Walk::Settled() const
             return false;
         break;
     }
-    return m_warnings.boxes.size() >= m_model.warnings.size() &&
-           m_loads.count() >= m_model.navigations;
+    return m_warnings.m_boxes.size() >= m_model.m_warnings.size() &&
+           m_loads.count() >= m_model.m_navigations;
 }
 
 // The dialog read the drives between the two readings around its opening: a volume mounted or
@@ -244,8 +244,8 @@ void Walk::TakeDrivesOfTheDialog(QDialog *dialog)
 {
     m_dialogJustOpened = false;
     const DialogControls controls(dialog);
-    if (controls.complete())
-        m_model.DrivesRead(m_drivesBefore, Drives::Roots(), Items(controls.drives));
+    if (controls.Complete())
+        m_model.DrivesRead(m_drivesBefore, Drives::Roots(), Items(controls.m_drives));
 }
 
 QString Walk::Check() const
@@ -259,24 +259,24 @@ QString Walk::Check() const
     };
     expect("Com", m_window.Com, m_model.Com);
     expect("NomeFile", m_window.NomeFile, m_model.NomeFile);
-    expect("warnings", m_warnings.texts(), m_model.warnings);
-    for (const WarningCatcher::Box &box : m_warnings.boxes) {
-        expect("warning icon", int(box.icon), int(QMessageBox::Warning));
-        expect("warning title", box.title, QStringLiteral("Errore"));
+    expect("warnings", m_warnings.Texts(), m_model.m_warnings);
+    for (const WarningCatcher::Box &box : m_warnings.m_boxes) {
+        expect("warning icon", int(box.m_icon), int(QMessageBox::Warning));
+        expect("warning title", box.m_title, QStringLiteral("Errore"));
     }
-    expect("navigations", int(m_loads.count()), m_model.navigations);
-    if (m_model.navigations > 0 && !m_loads.isEmpty()) {
-        expect("page", LocalScheme::FileName(m_window.WB1()->url()), m_model.lastNavigation);
+    expect("navigations", int(m_loads.count()), m_model.m_navigations);
+    if (m_model.m_navigations > 0 && !m_loads.isEmpty()) {
+        expect("page", LocalScheme::FileName(m_window.WB1()->url()), m_model.m_lastNavigation);
         expect("page loaded", m_loads.last().at(0).toBool(), true);
     }
     QWidget *modal = QApplication::activeModalWidget();
     expect("open window", modal ? modal->objectName() : QString(),
-           m_model.window == WalkModel::Window::Dialog ? QStringLiteral("frmfiles")
-           : m_model.window == WalkModel::Window::Info ? QStringLiteral("FrmInfo")
-                                                       : QString());
-    if (m_model.window == WalkModel::Window::Dialog && modal)
+           m_model.m_window == WalkModel::Window::Dialog ? QStringLiteral("frmfiles")
+           : m_model.m_window == WalkModel::Window::Info ? QStringLiteral("FrmInfo")
+                                                         : QString());
+    if (m_model.m_window == WalkModel::Window::Dialog && modal)
         wrong << CheckDialog(qobject_cast<QDialog *>(modal));
-    if (m_model.window == WalkModel::Window::Info && modal && m_infoJustOpened) {
+    if (m_model.m_window == WalkModel::Window::Info && modal && m_infoJustOpened) {
         auto *text = Control<QPlainTextEdit>(modal, "TxtAbout");
         if (!text)
             wrong << QStringLiteral("no TxtAbout");
@@ -293,7 +293,7 @@ QString Walk::Check() const
 QString Walk::CheckDialog(QDialog *dialog) const
 {
     const DialogControls controls(dialog);
-    if (!controls.complete())
+    if (!controls.Complete())
         return QStringLiteral("a control of the dialog is missing");
     QStringList wrong;
     const auto expect = [&wrong](const char *what, const auto &actual, const auto &expected) {
@@ -303,23 +303,23 @@ QString Walk::CheckDialog(QDialog *dialog) const
                               QDebug::toString(expected));
     };
     const QString path = QDir::toNativeSeparators(m_model.PathText());
-    expect("folder list path", controls.folders->Path(), path);
-    expect("file list path", controls.files->Path(), path);
-    expect("folder label", controls.folderLabel->text(), path);
-    expect("drive", controls.drives->Drive(), QDir::toNativeSeparators(m_model.drive));
-    expect("drive entries", Items(controls.drives), m_model.drives);
+    expect("folder list path", controls.m_folders->Path(), path);
+    expect("file list path", controls.m_files->Path(), path);
+    expect("folder label", controls.m_folderLabel->text(), path);
+    expect("drive", controls.m_drives->Drive(), QDir::toNativeSeparators(m_model.m_drive));
+    expect("drive entries", Items(controls.m_drives), m_model.m_drives);
     // The contents of folders outside the walk's own (such as /tmp) change under it.
-    if (m_model.path == QLatin1String("/") || Inside(m_model.path)) {
-        expect("folder rows", Rows(controls.folders), m_model.FolderRows());
-        expect("file rows", Rows(controls.files), m_model.Files());
+    if (m_model.m_path == QLatin1String("/") || Inside(m_model.m_path)) {
+        expect("folder rows", Rows(controls.m_folders), m_model.FolderRows());
+        expect("file rows", Rows(controls.m_files), m_model.Files());
     }
-    expect("file pattern", controls.files->Pattern(), m_model.Pattern());
-    expect("selected file", controls.files->FileName(), m_model.selected);
-    expect("name box", controls.name->text(), m_model.nameBox);
-    expect("hint", controls.hint->text(), m_model.hint);
-    expect("type entries", Items(controls.types), WalkModel::TypeEntries);
-    expect("type index", controls.types->currentIndex(), m_model.typeIndex);
-    expect("type text", controls.types->currentText(), m_model.typeText);
+    expect("file pattern", controls.m_files->Pattern(), m_model.Pattern());
+    expect("selected file", controls.m_files->FileName(), m_model.m_selected);
+    expect("name box", controls.m_name->text(), m_model.m_nameBox);
+    expect("hint", controls.m_hint->text(), m_model.m_hint);
+    expect("type entries", Items(controls.m_types), WalkModel::TypeEntries);
+    expect("type index", controls.m_types->currentIndex(), m_model.m_typeIndex);
+    expect("type text", controls.m_types->currentText(), m_model.m_typeText);
     return wrong.join(QStringLiteral("; "));
 }
 
@@ -336,7 +336,7 @@ void Walk::Step()
 {
     ++m_step;
     QWidget *modal = QApplication::activeModalWidget();
-    switch (m_model.window) {
+    switch (m_model.m_window) {
     case WalkModel::Window::Main:
         MainStep();
         break;
@@ -409,22 +409,22 @@ bool Walk::Allowed(const QString &folder) const
 void Walk::DialogStep(QDialog *dialog)
 {
     const DialogControls controls(dialog);
-    if (!controls.complete())
+    if (!controls.Complete())
         return Fail(QStringLiteral("a control of the dialog is missing"));
     // Outside the walk's folders the list itself says what a user sees there.
-    const bool own = m_model.path == QLatin1String("/") || Inside(m_model.path);
-    const QStringList shown = own ? m_model.Files() : Rows(controls.files);
+    const bool own = m_model.m_path == QLatin1String("/") || Inside(m_model.m_path);
+    const QStringList shown = own ? m_model.Files() : Rows(controls.m_files);
     const int action = Pick(100);
     if (action < 14 && !shown.isEmpty()) {
         const QString file = PickFrom(shown);
         Note(QStringLiteral("dialog: click file %1").arg(QDebug::toString(file)));
         m_model.ClickFile(file);
-        ClickRow(controls.files, file);
+        ClickRow(controls.m_files, file);
     } else if (action < 18 && !shown.isEmpty()) {
         const QString file = PickFrom(shown);
         Note(QStringLiteral("dialog: double click file %1").arg(QDebug::toString(file)));
         m_model.DoubleClickFile(file);
-        DoubleClickRow(controls.files, file);
+        DoubleClickRow(controls.m_files, file);
     } else if (action < 21 && !shown.isEmpty()) {
         const bool end = Pick(2) == 0;
         Note(end ? QStringLiteral("dialog: End in file list")
@@ -432,20 +432,20 @@ void Walk::DialogStep(QDialog *dialog)
         // The key moves the list's cursor row, to the first row when it has none; only a move
         // selects, and so picks.
         const int target =
-            end && controls.files->currentIndex().isValid() ? int(shown.size()) - 1 : 0;
-        if (controls.files->currentIndex().row() != target)
+            end && controls.m_files->currentIndex().isValid() ? int(shown.size()) - 1 : 0;
+        if (controls.m_files->currentIndex().row() != target)
             m_model.PickFile(shown.at(target));
-        QTest::keyClick(controls.files, end ? Qt::Key_End : Qt::Key_Home);
+        QTest::keyClick(controls.m_files, end ? Qt::Key_End : Qt::Key_Home);
     } else if (action < 32) {
         TypeName(dialog);
     } else if (action < 39) {
         Note(QStringLiteral("dialog: click OK"));
         m_model.Confirm();
-        QTest::mouseClick(controls.ok, Qt::LeftButton);
+        QTest::mouseClick(controls.m_ok, Qt::LeftButton);
     } else if (action < 45) {
         QWidget *focus = dialog->focusWidget();
         Note(QStringLiteral("dialog: Enter on %1").arg(NameOf(focus)));
-        if (focus == controls.cancel)
+        if (focus == controls.m_cancel)
             m_model.Cancel();
         else
             m_model.Confirm();
@@ -453,7 +453,7 @@ void Walk::DialogStep(QDialog *dialog)
     } else if (action < 48) {
         Note(QStringLiteral("dialog: click Annulla"));
         m_model.Cancel();
-        QTest::mouseClick(controls.cancel, Qt::LeftButton);
+        QTest::mouseClick(controls.m_cancel, Qt::LeftButton);
     } else if (action < 51) {
         QWidget *focus = dialog->focusWidget();
         Note(QStringLiteral("dialog: Esc on %1").arg(NameOf(focus)));
@@ -478,40 +478,40 @@ void Walk::DialogStep(QDialog *dialog)
                  .arg(QDebug::toString(folder)));
         // Found by the folder it opens: a shared folder such as /tmp changes under the walk.
         int row = 0;
-        while (row < controls.folders->model()->rowCount() &&
-               controls.folders->RowPath(row) != folder)
+        while (row < controls.m_folders->model()->rowCount() &&
+               controls.m_folders->RowPath(row) != folder)
             ++row;
-        if (row == controls.folders->model()->rowCount())
+        if (row == controls.m_folders->model()->rowCount())
             return Fail(QStringLiteral("no row opens %1").arg(folder));
         if (open) {
             m_model.OpenFolder(folder);
-            DoubleClickRow(controls.folders, row);
+            DoubleClickRow(controls.m_folders, row);
         } else {
-            ClickRow(controls.folders, row);
+            ClickRow(controls.m_folders, row);
         }
     } else if (action < 72) {
         QList<int> rows;
-        for (int i = 0; i < m_model.drives.size(); ++i)
-            if (m_model.drives.at(i) == QLatin1String("/") ||
-                m_model.drives.at(i).startsWith(m_root))
+        for (int i = 0; i < m_model.m_drives.size(); ++i)
+            if (m_model.m_drives.at(i) == QLatin1String("/") ||
+                m_model.m_drives.at(i).startsWith(m_root))
                 rows << i;
         const int index = PickFrom(rows);
-        Note(QStringLiteral("dialog: pick drive %1").arg(m_model.drives.at(index)));
-        m_model.PickDrive(m_model.drives.at(index));
-        PickInPopup(controls.drives, index);
+        Note(QStringLiteral("dialog: pick drive %1").arg(m_model.m_drives.at(index)));
+        m_model.PickDrive(m_model.m_drives.at(index));
+        PickInPopup(controls.m_drives, index);
     } else if (action < 77) {
         const int index = Pick(2);
         Note(QStringLiteral("dialog: pick type %1").arg(index));
         m_model.PickType(index);
-        PickInPopup(controls.types, index);
+        PickInPopup(controls.m_types, index);
     } else if (action < 79) {
         const bool down = Pick(2) == 0;
         Note(down ? QStringLiteral("dialog: Down in type list")
                   : QStringLiteral("dialog: Up in type list"));
-        const int index = qBound(0, m_model.typeIndex + (down ? 1 : -1), 1);
-        if (index != m_model.typeIndex)
+        const int index = qBound(0, m_model.m_typeIndex + (down ? 1 : -1), 1);
+        if (index != m_model.m_typeIndex)
             m_model.PickType(index);
-        QTest::keyClick(controls.types, down ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(controls.m_types, down ? Qt::Key_Down : Qt::Key_Up);
     } else if (action < 83) {
         static const QStringList typed = {
             QStringLiteral("zz"), QStringLiteral("*.txt"), QStringLiteral("(*.txt)"),
@@ -519,7 +519,7 @@ void Walk::DialogStep(QDialog *dialog)
         const QString text = PickFrom(typed);
         Note(QStringLiteral("dialog: type %1 in type list").arg(QDebug::toString(text)));
         m_model.TypeInTypeList(text);
-        QLineEdit *edit = controls.types->lineEdit();
+        QLineEdit *edit = controls.m_types->lineEdit();
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
@@ -552,7 +552,7 @@ void Walk::TypeName(QDialog *dialog)
     Note(QStringLiteral("dialog: %1 %2 in name box")
              .arg(append ? QStringLiteral("append") : QStringLiteral("type"))
              .arg(QDebug::toString(text)));
-    m_model.SetNameBox(append ? m_model.nameBox + text : text);
+    m_model.SetNameBox(append ? m_model.m_nameBox + text : text);
     QTest::mouseClick(name, Qt::LeftButton);
     if (append) {
         QTest::keyClick(name, Qt::Key_End);
@@ -648,7 +648,7 @@ void Walk::InfoStep(QDialog *info)
 // The last step: close what is open, then "&Esci" closes the main window.
 void Walk::Finish()
 {
-    if (m_model.window == WalkModel::Window::Dialog) {
+    if (m_model.m_window == WalkModel::Window::Dialog) {
         ++m_step;
         Note(QStringLiteral("dialog: click Annulla (end of walk)"));
         m_model.Cancel();
@@ -656,7 +656,7 @@ void Walk::Finish()
                           Qt::LeftButton);
         return;
     }
-    if (m_model.window == WalkModel::Window::Info) {
+    if (m_model.m_window == WalkModel::Window::Info) {
         ++m_step;
         Note(QStringLiteral("info: click Esci (end of walk)"));
         m_model.CloseInfo();
@@ -690,20 +690,20 @@ void TstWalk::random_walk()
         QStringLiteral("random_walk-%1.log").arg(seed)); // where the test started
 
     Fixture fixture;
-    const QString root = QDir(fixture.path()).canonicalPath();
+    const QString root = QDir(fixture.Path()).canonicalPath();
     QDir().mkpath(root + QStringLiteral("/start/sub1/deeper"));
     QDir().mkpath(root + QStringLiteral("/start/sub 2"));
     QDir().mkpath(root + QStringLiteral("/drvok/inner"));
     QDir().mkpath(root + QStringLiteral("/drvflip"));
     const auto page = [&](const QString &name) {
-        fixture.page(name, QFileInfo(name).baseName().toUpper());
+        fixture.Page(name, QFileInfo(name).baseName().toUpper());
     };
     for (const char *name : {"start/a.htm", "start/b.html", "start/C.HTM", "start/x y.htm",
                              "start/sub1/f.htm", "start/sub1/g.html", "start/sub1/deeper/h.htm",
                              "drvok/i.htm", "drvok/inner/j.htm", "drvflip/k.html"})
         page(QString::fromLatin1(name));
-    fixture.write(QStringLiteral("start/e.htm"), QByteArray());
-    fixture.write(QStringLiteral("start/note.txt"), "note");
+    fixture.Write(QStringLiteral("start/e.htm"), QByteArray());
+    fixture.Write(QStringLiteral("start/note.txt"), "note");
     QFile::link(QStringLiteral("a.htm"), root + QStringLiteral("/start/link.htm"));
 
     Drives::AddRootForTesting(root + QStringLiteral("/drvok"));

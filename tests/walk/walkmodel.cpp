@@ -1,6 +1,6 @@
 #include "walkmodel.h"
 
-#include "common/avvisi.h"
+#include "common/warnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,52 +38,52 @@ QStringList Visible(const QStringList &names)
 const QStringList WalkModel::TypeEntries = {QStringLiteral("File Internet (*.htm)"),
                                             QStringLiteral("File Internet (*.html)")};
 
-WalkModel::WalkModel(QStringList driveRoots) : drives(std::move(driveRoots)) {}
+WalkModel::WalkModel(QStringList driveRoots) : m_drives(std::move(driveRoots)) {}
 
 void WalkModel::Apri()
 {
     Com = QStringLiteral("html");
-    window = Window::Dialog;
+    m_window = Window::Dialog;
     // A new dialog: the lists on the process's current folder, the first type picked.
-    path = QDir::cleanPath(QDir::currentPath());
-    drive = DriveOf(path);
-    selected.clear();
-    nameBox.clear();
-    hint.clear();
-    typeIndex = 0;
-    typeText = TypeEntries.at(0);
+    m_path = QDir::cleanPath(QDir::currentPath());
+    m_drive = DriveOf(m_path);
+    m_selected.clear();
+    m_nameBox.clear();
+    m_hint.clear();
+    m_typeIndex = 0;
+    m_typeText = TypeEntries.at(0);
 }
 
 void WalkModel::DrivesRead(const QStringList &before, const QStringList &after,
                            const QStringList &shown)
 {
-    drives = shown == after ? after : before;
-    drive = DriveOf(path);
+    m_drives = shown == after ? after : before;
+    m_drive = DriveOf(m_path);
 }
 
 void WalkModel::Info()
 {
     Com = QStringLiteral("info");
-    window = Window::Info;
+    m_window = Window::Info;
 }
 
 void WalkModel::CloseInfo()
 {
-    window = Window::Main;
+    m_window = Window::Main;
 }
 
 void WalkModel::PickFile(const QString &name)
 {
-    if (name == selected)
+    if (name == m_selected)
         return; // already the selection: nothing changes, nothing is raised
-    selected = name;
-    nameBox = name;
+    m_selected = name;
+    m_nameBox = name;
 }
 
 void WalkModel::ClickFile(const QString &name)
 {
-    selected = name;
-    nameBox = name; // a click picks, even the file already selected
+    m_selected = name;
+    m_nameBox = name; // a click picks, even the file already selected
 }
 
 void WalkModel::DoubleClickFile(const QString &name)
@@ -94,16 +94,16 @@ void WalkModel::DoubleClickFile(const QString &name)
 
 void WalkModel::Confirm()
 {
-    if (nameBox.isEmpty()) {
-        warnings << Avvisi::NienteInserito();
+    if (m_nameBox.isEmpty()) {
+        m_warnings << Warnings::NothingEntered();
         return;
     }
     QString folder = PathText();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString full = nameBox == selected ? folder + selected : nameBox;
+    const QString full = m_nameBox == m_selected ? folder + m_selected : m_nameBox;
     if (Com != QLatin1String("html")) {
-        warnings << Avvisi::ComunicazioneFallita(Com);
+        m_warnings << Warnings::CommunicationFailed(Com);
         return;
     }
     NomeFile = full;
@@ -119,26 +119,26 @@ void WalkModel::Cancel()
 void WalkModel::Close()
 {
     Com = QStringLiteral("frmprincipale");
-    window = Window::Main;
+    m_window = Window::Main;
     AvviaNavigazione();
 }
 
 void WalkModel::AvviaNavigazione()
 {
     if (FileHasBytes(NomeFile)) {
-        lastNavigation = QDir::cleanPath(QDir::current().absoluteFilePath(NomeFile));
-        ++navigations;
+        m_lastNavigation = QDir::cleanPath(QDir::current().absoluteFilePath(NomeFile));
+        ++m_navigations;
     } else {
-        warnings << Avvisi::FileNonTrovato();
+        m_warnings << Warnings::FileNotFound();
     }
 }
 
 void WalkModel::SetPath(const QString &folder)
 {
-    if (folder == path)
+    if (folder == m_path)
         return; // no change, so the file list is not read again
-    path = folder;
-    selected.clear();
+    m_path = folder;
+    m_selected.clear();
 }
 
 void WalkModel::OpenFolder(const QString &folder)
@@ -150,22 +150,22 @@ void WalkModel::OpenFolder(const QString &folder)
 // drive list goes back to the drive of the folder list, which keeps its folder.
 void WalkModel::PickDrive(const QString &root)
 {
-    if (root == drive)
+    if (root == m_drive)
         return;
     if (Readable(root)) {
-        drive = root;
+        m_drive = root;
         SetPath(QDir::cleanPath(root));
         return;
     }
-    warnings << Avvisi::UnitaErrata();
-    drive = DriveOf(path);
+    m_warnings << Warnings::WrongDrive();
+    m_drive = DriveOf(m_path);
 }
 
 void WalkModel::PickType(int index)
 {
-    typeIndex = index;
-    typeText = TypeEntries.at(index);
-    selected.clear(); // the file list is shown anew with the entry's pattern
+    m_typeIndex = index;
+    m_typeText = TypeEntries.at(index);
+    m_selected.clear(); // the file list is shown anew with the entry's pattern
 }
 
 void WalkModel::Hover(const QString &control)
@@ -184,12 +184,12 @@ void WalkModel::Hover(const QString &control)
         {QStringLiteral("lblnomefile"), QString()},
     };
     if (hints.contains(control))
-        hint = hints.value(control);
+        m_hint = hints.value(control);
 }
 
 QString WalkModel::Pattern() const
 {
-    const QString &entry = TypeEntries.at(typeIndex);
+    const QString &entry = TypeEntries.at(m_typeIndex);
     const qsizetype open = entry.indexOf(QLatin1Char('('));
     return entry.mid(open + 1, entry.indexOf(QLatin1Char(')')) - open - 1);
 }
@@ -199,9 +199,9 @@ QStringList WalkModel::Files() const
     const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(Pattern()),
                                    QRegularExpression::CaseInsensitiveOption);
     QStringList names;
-    const QStringList all = QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList all = QDir(m_path).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : Visible(all))
-        if (match.match(name).hasMatch() && QFileInfo(Join(path, name)).isFile())
+        if (match.match(name).hasMatch() && QFileInfo(Join(m_path, name)).isFile())
             names << name;
     SortByName(names);
     return names;
@@ -210,7 +210,7 @@ QStringList WalkModel::Files() const
 QString WalkModel::DriveOf(const QString &folder) const
 {
     QString best;
-    for (const QString &root : drives) {
+    for (const QString &root : m_drives) {
         const QString base = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
         const bool holds = folder == root || Join(folder, QString()).startsWith(base);
         if (holds && root.size() > best.size())
@@ -221,32 +221,34 @@ QString WalkModel::DriveOf(const QString &folder) const
 
 QString WalkModel::PathText() const
 {
-    return path == drive && !path.endsWith(QLatin1Char('/')) ? path + QLatin1Char('/') : path;
+    return m_path == m_drive && !m_path.endsWith(QLatin1Char('/')) ? m_path + QLatin1Char('/')
+                                                                   : m_path;
 }
 
 // The root, the folders on the way down to the path, then the path's own folders less those
 // that are roots of other drives.
 QStringList WalkModel::FolderRows() const
 {
-    QStringList rows{drive};
-    const QString below = path.mid(drive.size());
+    QStringList rows{m_drive};
+    const QString below = m_path.mid(m_drive.size());
     rows += below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QStringList subfolders = Visible(
-        QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
-    subfolders.removeIf([this](const QString &name) { return drives.contains(Join(path, name)); });
+        QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    subfolders.removeIf(
+        [this](const QString &name) { return m_drives.contains(Join(m_path, name)); });
     SortByName(subfolders);
     return rows + subfolders;
 }
 
 QStringList WalkModel::FolderRowPaths() const
 {
-    QStringList paths{drive};
-    const QString below = path.mid(drive.size());
+    QStringList paths{m_drive};
+    const QString below = m_path.mid(m_drive.size());
     for (const QString &name : below.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         paths << Join(paths.last(), name);
     const QStringList rows = FolderRows();
     for (qsizetype row = paths.size(); row < rows.size(); ++row)
-        paths << Join(path, rows.at(row));
+        paths << Join(m_path, rows.at(row));
     return paths;
 }
 

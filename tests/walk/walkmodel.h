@@ -25,13 +25,13 @@ public:
     void PickFile(const QString &name);  // a selection moved by the keys
     void ClickFile(const QString &name); // a click on a file
     void DoubleClickFile(const QString &name);
-    void SetNameBox(const QString &text) { nameBox = text; }
+    void SetNameBox(const QString &text) { m_nameBox = text; }
     void Confirm(); // "&OK", or Enter away from "&Annulla"
     void Cancel();  // "&Annulla" or Esc
     void OpenFolder(const QString &folder);
     void PickDrive(const QString &root);
     void PickType(int index);
-    void TypeInTypeList(const QString &text) { typeText = text; }
+    void TypeInTypeList(const QString &text) { m_typeText = text; }
     void Hover(const QString &control);
 
     // The folder list's rows and the folder each opens.
@@ -45,22 +45,22 @@ public:
 
     static const QStringList TypeEntries;
 
-    Window window = Window::Main;
+    Window m_window = Window::Main;
     QString NomeFile;
     QString Com;
-    QStringList warnings;   // shown during the last step
-    QString lastNavigation; // absolute file name of the last navigation
-    int navigations = 0;
+    QStringList m_warnings;   // shown during the last step
+    QString m_lastNavigation; // absolute file name of the last navigation
+    int m_navigations = 0;
 
     // Dialog state.
-    QStringList drives;
-    QString path; // the folder list's folder, "/" form, no trailing separator except "/"
-    QString drive;
-    QString selected; // the file list's selected name, empty when none
-    QString nameBox;
-    QString hint;
-    int typeIndex = 0;
-    QString typeText;
+    QStringList m_drives;
+    QString m_path; // the folder list's folder, "/" form, no trailing separator except "/"
+    QString m_drive;
+    QString m_selected; // the file list's selected name, empty when none
+    QString m_nameBox;
+    QString m_hint;
+    int m_typeIndex = 0;
+    QString m_typeText;
 
 private:
     void Close();

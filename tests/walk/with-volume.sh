@@ -2,10 +2,16 @@
 # with-volume.sh PROGRAM [ARGS...]
 # Runs the program while a volume is mounted and unmounted under /mnt over and over, in a mount
 # namespace of its own: nothing outside it sees the volume, and it goes with the namespace even
-# if the program dies. Without root the program runs alone.
+# if the program dies. Without root, or where no mount namespace of its own can be made (in a
+# chroot or a container whose / is no mount point of its own), the program runs alone.
 set -u
 if [ "$(id -u)" -ne 0 ]; then
     echo "with-volume: not root: the program runs without a volume coming and going"
+    exec "$@"
+fi
+if ! why=$(unshare --mount --propagation private true 2>&1); then
+    echo "with-volume: no mount namespace of its own here ($why):" \
+        "the program runs without a volume coming and going"
     exec "$@"
 fi
 exec unshare --mount --propagation private sh -c '

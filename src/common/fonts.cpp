@@ -1,9 +1,9 @@
-#include "common/caratteri.h"
+#include "common/fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 
-QFont FontGrassetto()
+QFont BoldFont()
 {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"),

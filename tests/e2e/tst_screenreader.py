@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""What a screen reader gets of the real lindavo binary, read through AT-SPI with the
+accessibility bus on, as a screen reader switches it on; under openbox, driven by X input alone.
+
+    dbus-run-session -- python3 tst_screenreader.py --binary PATH/lindavo --artefacts DIR
+
+Run on a session bus of its own (dbus-run-session): the accessibility bus is started on it. The
+page's headings, text and links stand under the view's document; every control of the file
+dialog and of the information window that takes the keyboard has its Italian name, and the
+lists and boxes their descriptions.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tst_e2e import START_TIMEOUT, STEP_TIMEOUT, EndToEnd, report  # noqa: E402
+from xharness import Desktop, Failure, Session, wait_for  # noqa: E402
+
+PAGE = ("<!DOCTYPE html><html lang=it><head><title>Prova</title></head><body>"
+        "<h1>Benvenuti nella prova</h1><p>Un testo da leggere con "
+        "<a href='uno.html'>il primo collegamento</a> e <a href='due.html'>il secondo</a>.</p>"
+        "</body></html>\n")
+
+# (role, name, description) of every control that takes the keyboard, in the window's order.
+FILE_DIALOG = [
+    ("list", "Files", "Elenco dei Files della Directory attiva"),
+    ("text", "Nome Files", "Nome del File Selezionato"),
+    ("combo box", "File Internet (*.htm)", "Tipi dei Files da elencare"),
+    ("text", "Tipo file", None),
+    ("push button", "Annulla", "Chiudi o Esci dalla Finestra"),
+    ("push button", "OK", "Conferma la Scelta"),
+    ("list", "Directory", "Elenco delle Directory"),
+    ("combo box", None, "Elenco delle Unità"),
+]
+INFO_WINDOW = [
+    ("text", "Contratto d'uso del Software",
+     "Il contratto d'uso da leggere prima di usare il programma"),
+    ("push button", "Esci", "Chiude la finestra"),
+]
+# Captions and the controls they name.
+CAPTIONS = {"Nome Files :": "Nome Files", "Tipo file :": "File Internet (*.htm)",
+            "Directory :": "Directory", "Unità :": None}
+
+
+def switch_on_accessibility():
+    """As a screen reader does: org.a11y.Status IsEnabled on the session bus, which starts the
+    accessibility bus."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                    "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"],
+                   check=True, capture_output=True, timeout=30)
+
+
+def children(node):
+    try:
+        return [child for child in node if child is not None]
+    except Exception:  # a node gone meanwhile has none
+        return []
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        yield from walk(child)
+
+
+def showing_focusable(node):
+    state = node.getState()
+    return state.contains(pyatspi.STATE_FOCUSABLE) and state.contains(pyatspi.STATE_SHOWING)
+
+
+class ScreenReader(EndToEnd):
+    def application(self):
+        for app in children(pyatspi.Registry.getDesktop(0)):
+            try:
+                if app.get_process_id() == self.s.app.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def poll(self, what, probe, timeout=STEP_TIMEOUT):
+        """AT-SPI tells no X event: asked again every 0.2 s until the deadline."""
+        last = []
+
+        def attempt():
+            app = self.application()
+            last[:] = [probe(app) if app else "the program is not on the accessibility bus"]
+            return last[0] is None
+
+        try:
+            wait_for(what, attempt, timeout, interval=0.2)
+        except Failure as failure:
+            raise Failure(f"{failure}; last seen: {last[0]}")
+
+    def page_mismatch(self, app):
+        views = [n for n in walk(app) if n.name == "Pagina"]
+        documents = [d for v in views for d in walk(v) if d.getRoleName() == "document web"]
+        if not documents:
+            return "no document under the view 'Pagina'"
+        found = [(n.getRoleName(), n.name) for n in walk(documents[0])]
+        for wanted in [("heading", "Benvenuti nella prova"), ("link", "il primo collegamento"),
+                       ("link", "il secondo")]:
+            if wanted not in found:
+                return f"{wanted} is not under the document: {found}"
+        texts = "".join(n.name for n in walk(documents[0]) if n.getRoleName() == "label")
+        if "Un testo da leggere" not in texts:
+            return f"the paragraph's text is not under the document: {texts!r}"
+        return None
+
+    def controls_mismatch(self, app, window_name, wanted, captions=None):
+        windows = [n for n in children(app) if n.name == window_name and
+                   n.getRoleName() == "dialog"]
+        if not windows:
+            return f"no dialog named {window_name!r}: {[(n.getRoleName(), n.name) for n in children(app)]}"
+        window = windows[0]
+        # The items of a list are the list's content, not controls of the window.
+        controls = [n for n in walk(window) if showing_focusable(n) and
+                    n.getRoleName() != "list item"]
+        seen = [(n.getRoleName(), n.name, n.description) for n in controls]
+        if len(seen) != len(wanted):
+            return f"focusable controls {seen}, not {len(wanted)}"
+        for (role, name, description), control in zip(wanted, seen):
+            if control[0] != role or not control[1] or (name and control[1] != name) or \
+                    (description and control[2] != description):
+                return f"{control}, not {(role, name or 'a name', description)}; all: {seen}"
+        for caption, named in (captions or {}).items():
+            label = next((n for n in walk(window) if n.name == caption), None)
+            if label is None:
+                return f"no caption {caption!r}"
+            targets = [r.getTarget(0) for r in label.getRelationSet()
+                       if r.getRelationType() == pyatspi.RELATION_LABEL_FOR]
+            if not targets or (named and targets[0].name != named):
+                return f"the caption {caption!r} names {[t.name for t in targets]}"
+        return None
+
+    def run(self):
+        self.expect_focus(self.main, "the main window at start")
+        page = os.path.join(self.work, "prova.html")
+        with open(page, "w", encoding="utf-8") as out:
+            out.write(PAGE)
+        self.step("a page opened by the keyboard: its tree under the view's document")
+        self.confirm_typed_name(page)
+        self.poll("the page's text and links under the document", self.page_mismatch)
+
+        self.step("the file dialog: every control named and described")
+        dialog = self.secondary_window("a", "the file dialog")
+        self.poll("the file dialog's controls", lambda app: self.controls_mismatch(
+            app, "Apri file", FILE_DIALOG, CAPTIONS))
+        self.s.key("Escape")
+        self.back_to_main("the file dialog", dialog)
+
+        self.step("the information window: every control named and described")
+        info = self.secondary_window("i", "the information window")
+        self.poll("the information window's controls", lambda app: self.controls_mismatch(
+            app, "Informazioni su Lindavo", INFO_WINDOW))
+        self.s.key("alt+e")
+        self.back_to_main("the information window", info)
+
+        self.s.menu(self.main, "e")
+        status = self.s.wait_exit(STEP_TIMEOUT)
+        if status != 0:
+            raise Failure(f"the program ended with status {status}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--artefacts", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="lindavo-a11y-")
+    try:
+        switch_on_accessibility()
+        with Desktop(args.artefacts) as desktop:
+            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
+            test = None
+            try:
+                session.start(os.path.abspath(args.binary), work)
+                test = ScreenReader(session, session.wait_main_window(START_TIMEOUT), work, True)
+                test.run()
+            except (Failure, OSError, subprocess.SubprocessError) as failure:
+                report(failure, session, test, args.artefacts)
+                return 1
+            finally:
+                session.stop()
+        print("== passed", flush=True)
+        return 0
+    except (Failure, OSError, subprocess.SubprocessError) as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
