@@ -19,6 +19,8 @@
 
 #include <QWebEngineView>
 
+#include <memory>
+
 class QLabel;
 class WebPage;
 
@@ -49,7 +51,18 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // What the view knows of the renderer while the file the user asked for is on its way.
+    struct Watch
+    {
+        QUrl url;
+        QVariant left; // the document being left, as the renderer names it
+        bool loadStarted = false;
+        bool loadEnded = false;
+    };
+
     void WatchRenderer(const QUrl &url);
+    void Ask(const std::shared_ptr<Watch> &watch);
+    void Answered(const std::shared_ptr<Watch> &watch, const QVariant &document);
     void EndRenderer();
     void RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     void ShowNotice(const QString &text);
@@ -59,5 +72,5 @@ private:
     WebPage *m_page = nullptr;
     QLabel *m_notice; // the program's own word when no renderer shows the page
     bool m_endingRenderer = false;
-    int m_navigations = 0; // only the last navigation's renderer check acts
+    std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
 };

@@ -6,6 +6,8 @@
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -76,6 +78,12 @@ void Configure(QWebEngineProfile *profile)
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    // The profile keeps nothing, but the engine still makes folders in its storage path when a
+    // page asks for storage (indexedDB, caches, navigator.storage): they go to a private
+    // temporary folder, never under the home, and go with the program.
+    static QTemporaryDir storage(QDir::tempPath() + QStringLiteral("/lindavo-XXXXXX"));
+    if (storage.isValid())
+        profile->setPersistentStoragePath(storage.path());
     // Pages are told that the user reads Italian (navigator.language, Accept-Language).
     profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
 }

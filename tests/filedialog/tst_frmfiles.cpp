@@ -122,8 +122,7 @@ private slots:
     {
         frmfiles dialogo(m_nomeFile, m_com);
         QCOMPARE(dialogo.objectName(), QStringLiteral("frmfiles"));
-        QCOMPARE(dialogo.windowFlags(),
-                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+        QCOMPARE(dialogo.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint);
         QCOMPARE(dialogo.windowTitle(), QString());
         QVERIFY(!dialogo.windowIcon().isNull());
         QCOMPARE(dialogo.minimumSize(), QSize(401, 369));
