@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
 

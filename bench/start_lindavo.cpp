@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     }
     UrlLauncher::Fork();
     const QString page = QString::fromLocal8Bit(argv[1]);
+    WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
 

@@ -1,6 +1,8 @@
 #include "web/webprofile.h"
 
+#include "web/localfilehandler.h"
 #include "web/localpagegate.h"
+#include "web/localscheme.h"
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
 
@@ -42,6 +44,11 @@ void SetSwitches()
 
 namespace WebProfile {
 
+void RegisterScheme()
+{
+    LocalScheme::Register();
+}
+
 void TurnOffSandboxForRoot()
 {
     if (geteuid() == 0)
@@ -63,6 +70,7 @@ void Configure(QWebEngineProfile *profile)
 {
     // A page from the disk may come from anywhere: every load it makes passes the gate.
     LocalPageGate::InstallOn(profile);
+    LocalFileHandler::InstallOn(profile);
     QWebEngineSettings *settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
