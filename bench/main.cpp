@@ -56,7 +56,9 @@ int main(int argc, char *argv[])
     Report report;
     if (options.wants(4) || options.wants(5))
         MeasureColdStart(report, options, fixtures); // first, while this engine is idle
-    FrmPrincipale principale; // once: the dialogs need its coordination fields
+    if (options.wants(6))
+        MeasureLongUse(report, options); // in processes of their own, while this one is idle
+    FrmPrincipale principale;            // once: the dialogs need its coordination fields
     principale.show();
     if (options.wants(3))
         MeasurePages(report, options, fixtures, principale);
