@@ -1,6 +1,7 @@
 #include "web/browserview.h"
 
 #include "toolkit/diskname.h"
+#include "web/findbar.h"
 #include "web/localpagegate.h"
 #include "web/webpage.h"
 
@@ -9,7 +10,10 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
@@ -51,7 +55,12 @@ void EndProcess(qint64 pid)
 
 // The view's page is made on the default profile at the view's first show, which starts the
 // engine: the program configures the profile before.
-BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent) {}
+BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
+{
+    connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
+}
+
+BrowserView::~BrowserView() = default;
 
 void BrowserView::Navigate(const QString &address)
 {
@@ -133,6 +142,8 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
     // Only the page's own input counts: a key pressed in a box over the view is not the page's.
     if (watched != focusProxy())
         return QWebEngineView::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
+        return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -170,6 +181,91 @@ void BrowserView::dropEvent(QDropEvent *event)
         QWebEngineView::dropEvent(event);
     else
         event->ignore();
+}
+
+// The keys of a web view, none of them on the menu. They are taken before the page sees them, so
+// no page can keep them from the user.
+bool BrowserView::ViewKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool alt = modifiers == Qt::AltModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    // "+" and "=" need Shift on some keyboards.
+    const bool ctrlShift = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        if (!alt)
+            return false;
+        triggerPageAction(QWebEnginePage::Back);
+        return true;
+    case Qt::Key_Right:
+        if (!alt)
+            return false;
+        triggerPageAction(QWebEnginePage::Forward);
+        return true;
+    case Qt::Key_F5:
+    case Qt::Key_R:
+        if (key->key() == Qt::Key_F5 ? modifiers != Qt::NoModifier : !ctrl)
+            return false;
+        triggerPageAction(QWebEnginePage::Reload);
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (!ctrlShift)
+            return false;
+        Zoom(1);
+        return true;
+    case Qt::Key_Minus:
+        if (!ctrl)
+            return false;
+        Zoom(-1);
+        return true;
+    case Qt::Key_0:
+        if (!ctrl)
+            return false;
+        setZoomFactor(1.0);
+        return true;
+    case Qt::Key_F:
+        if (!ctrl)
+            return false;
+        Find();
+        return true;
+    case Qt::Key_P:
+        if (!ctrl)
+            return false;
+        Print();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BrowserView::Zoom(int steps)
+{
+    setZoomFactor(zoomFactor() + 0.1 * steps);
+}
+
+void BrowserView::Find()
+{
+    if (!m_findBar)
+        m_findBar = new FindBar(this);
+    m_findBar->Open();
+}
+
+// Through Qt's print dialog; one print at a time, the printer kept until it is done.
+void BrowserView::Print()
+{
+    if (m_printer)
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The dialog names the file to print to after it.
+    printer->setDocName(title().isEmpty() ? url().fileName() : title());
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setObjectName(QStringLiteral("dlgstampa"));
+    if (m_page->ShowBox(dialog) != QDialog::Accepted)
+        return;
+    m_printer = std::move(printer);
+    print(m_printer.get());
 }
 
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,

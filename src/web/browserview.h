@@ -2,6 +2,11 @@
 
 #include <QWebEngineView>
 
+#include <memory>
+
+class FindBar;
+class QKeyEvent;
+class QPrinter;
 class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
@@ -14,6 +19,7 @@ class BrowserView : public QWebEngineView
 
 public:
     explicit BrowserView(QWidget *parent = nullptr);
+    ~BrowserView() override;
 
     // Shows the file of that name. The text is a file name, never read as a URL: a relative
     // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
@@ -36,7 +42,14 @@ private:
     void EndRenderer();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
+    bool ViewKey(const QKeyEvent *key);
+    void Zoom(int steps);
+    void Find();
+    void Print();
+    void MenuAtFocus();
 
     WebPage *m_page = nullptr;
-    int m_navigations = 0; // only the last navigation's renderer check acts
+    FindBar *m_findBar = nullptr;
+    std::unique_ptr<QPrinter> m_printer; // while a print runs
+    int m_navigations = 0;               // only the last navigation's renderer check acts
 };
