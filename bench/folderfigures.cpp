@@ -199,8 +199,7 @@ double TimeQFileDialog(const QString &emptyFolder, const QString &folder)
 std::unique_ptr<frmfiles> OpenDialog(FrmPrincipale &principale)
 {
     auto dialog = std::make_unique<frmfiles>(principale.NomeFile, principale.Com);
-    qint16 tipo = 1;
-    dialog->descrizione_file(tipo);
+    dialog->descrizione_file(1);
     return dialog;
 }
 
@@ -220,9 +219,9 @@ double TimeFolderChange(FrmPrincipale &principale, const QString &folder, int ex
 
     const long long startNs = MonotonicNs();
     try {
-        dirdirectory->setPath(folder);
+        dirdirectory->SetPath(folder);
     } catch (const ToolkitError &error) {
-        std::fprintf(stderr, "setPath: %s\n", qPrintable(error.description()));
+        std::fprintf(stderr, "SetPath: %s\n", qPrintable(error.Description()));
         return -1;
     }
     const bool painted =

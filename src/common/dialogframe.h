@@ -5,10 +5,8 @@
 class QWidget;
 
 // The dialogs' window: a thin fixed border and no title bar. Without the title hint the X11
-// window manager draws no title; on Windows the fixed-size hint keeps the border thin
-// instead of a resizing frame.
-inline constexpr Qt::WindowFlags ThinBorderNoTitle =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+// window manager draws no title; the border is Platform::ThinBorder's.
+inline constexpr Qt::WindowFlags ThinBorderNoTitle = Qt::Dialog | Qt::CustomizeWindowHint;
 
 // Gives a dialog its thin border and puts it in the middle of the screen, border included.
 // Call once the dialog has its fixed size.

@@ -28,42 +28,44 @@ frmfiles::frmfiles(QString &nomeFile, QString &com, QWidget *parent)
     setWindowTitle(QString());
     setWindowIcon(QIcon(QStringLiteral(":/icons/frmfiles.png")));
     setFixedSize(Twips::Size(6015, 5535));
-    SetBorderAndCentre(this);
     setBackgroundRole(QPalette::Midlight);
     setAutoFillBackground(true);
-    CreaControlli();
-    ImpostaAspetto();
-    ImpostaTabulazione();
-    ImpostaSuggerimenti();
+    // The lists read the disk while the event loop runs, before the window has a native one:
+    // nothing the window system says of a window being placed can come in between.
+    CreateControls();
+    SetAppearance();
+    SetUpTabOrder();
+    SetUpHints();
     SetAccessibility();
-    Collega();
+    ConnectEvents();
+    SetBorderAndCentre(this);
     Load();
 }
 
-QLabel *frmfiles::CreaEtichetta(const char *nome, const QString &testo, const QRect &posto)
+QLabel *frmfiles::CreateLabel(const char *name, const QString &text, const QRect &place)
 {
-    auto *etichetta = new QLabel(testo, this);
-    etichetta->setObjectName(QLatin1String(nome));
-    etichetta->setTextFormat(Qt::PlainText); // a folder's name is never read as markup
-    etichetta->setGeometry(posto);
-    return etichetta;
+    auto *label = new QLabel(text, this);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText); // a folder's name is never read as markup
+    label->setGeometry(place);
+    return label;
 }
 
 // Created in tab order. The three lists start from one read of the drives and of the
 // current folder, so they agree from the start.
-void frmfiles::CreaControlli()
+void frmfiles::CreateControls()
 {
-    const FolderScan::Start inizio = FolderScan::ReadStart();
+    const FolderScan::Start start = FolderScan::ReadStart();
     lblnomefile =
-        CreaEtichetta("lblnomefile", QStringLiteral("Nome Files :"), Rect(720, 120, 1575, 255));
-    filfile = new FileList(inizio, this);
+        CreateLabel("lblnomefile", QStringLiteral("Nome Files :"), Rect(720, 120, 1575, 255));
+    filfile = new FileList(start, this);
     filfile->setObjectName(QStringLiteral("filfile"));
     filfile->setGeometry(Rect(120, 720, 2775, 3015));
     txtnomefile = new QLineEdit(this);
     txtnomefile->setObjectName(QStringLiteral("txtnomefile"));
     txtnomefile->setGeometry(Rect(120, 360, 2775, 285));
     lbltipofile =
-        CreaEtichetta("lbltipofile", QStringLiteral("Tipo file :"), Rect(720, 3840, 1455, 255));
+        CreateLabel("lbltipofile", QStringLiteral("Tipo file :"), Rect(720, 3840, 1455, 255));
     cbotipofile = new QComboBox(this);
     cbotipofile->setObjectName(QStringLiteral("cbotipofile"));
     cbotipofile->setGeometry(Rect(120, 4080, 2775, 315));
@@ -77,51 +79,51 @@ void frmfiles::CreaControlli()
     cmdannulla->setObjectName(QStringLiteral("cmdannulla"));
     cmdannulla->setGeometry(Rect(720, 4560, 1575, 495));
     lbldirectory =
-        CreaEtichetta("lbldirectory", QStringLiteral("Directory :"), Rect(3840, 120, 1215, 255));
+        CreateLabel("lbldirectory", QStringLiteral("Directory :"), Rect(3840, 120, 1215, 255));
     cmdok = new QPushButton(QStringLiteral("&OK"), this);
     cmdok->setObjectName(QStringLiteral("cmdok"));
     cmdok->setGeometry(Rect(3600, 4560, 1575, 495));
     cmdok->setDefault(true);
-    dirdirectory = new DirList(inizio, this);
+    dirdirectory = new DirList(start, this);
     dirdirectory->setObjectName(QStringLiteral("dirdirectory"));
     dirdirectory->setGeometry(Rect(3000, 720, 2895, 3015));
-    lblunita = CreaEtichetta("lblunita", QStringLiteral("Unità :"), Rect(3840, 3840, 1215, 255));
-    drvunita = new DriveList(inizio, this);
+    lblunita = CreateLabel("lblunita", QStringLiteral("Unità :"), Rect(3840, 3840, 1215, 255));
+    drvunita = new DriveList(start, this);
     drvunita->setObjectName(QStringLiteral("drvunita"));
     drvunita->setGeometry(Rect(3000, 4080, 2895, 315));
-    lblnomedir = CreaEtichetta("lblnomedir", QString(), Rect(3000, 360, 2895, 285));
-    lblinforma = CreaEtichetta("lblinforma", QString(), Rect(120, 5160, 5775, 255));
+    lblnomedir = CreateLabel("lblnomedir", QString(), Rect(3000, 360, 2895, 285));
+    lblinforma = CreateLabel("lblinforma", QString(), Rect(120, 5160, 5775, 255));
 }
 
-void frmfiles::ImpostaAspetto()
+void frmfiles::SetAppearance()
 {
-    const QList<QWidget *> grassetti = {lblnomefile,  lbltipofile, cmdannulla,
-                                        lbldirectory, cmdok,       lblunita};
-    for (QWidget *controllo : grassetti)
-        controllo->setFont(BoldFont());
-    for (QLabel *riquadro : {lblnomedir, lblinforma}) {
-        riquadro->setFrameShape(QFrame::Box);
-        riquadro->setFrameShadow(QFrame::Plain);
+    const QList<QWidget *> bold = {lblnomefile,  lbltipofile, cmdannulla,
+                                   lbldirectory, cmdok,       lblunita};
+    for (QWidget *control : bold)
+        control->setFont(BoldFont());
+    for (QLabel *box : {lblnomedir, lblinforma}) {
+        box->setFrameShape(QFrame::Box);
+        box->setFrameShadow(QFrame::Plain);
     }
-    const QList<QWidget *> mani = {filfile, txtnomefile,  cbotipofile, cmdannulla,
-                                   cmdok,   dirdirectory, drvunita};
-    for (QWidget *controllo : mani)
-        controllo->setCursor(Qt::PointingHandCursor);
+    const QList<QWidget *> hands = {filfile, txtnomefile,  cbotipofile, cmdannulla,
+                                    cmdok,   dirdirectory, drvunita};
+    for (QWidget *control : hands)
+        control->setCursor(Qt::PointingHandCursor);
     cbotipofile->lineEdit()->setCursor(Qt::PointingHandCursor); // its text field sets its own
 }
 
-void frmfiles::ImpostaTabulazione()
+void frmfiles::SetUpTabOrder()
 {
-    const QList<QWidget *> ordine = {filfile, txtnomefile,  cbotipofile, cmdannulla,
-                                     cmdok,   dirdirectory, drvunita};
-    for (qsizetype i = 1; i < ordine.size(); ++i)
-        setTabOrder(ordine[i - 1], ordine[i]);
+    const QList<QWidget *> order = {filfile, txtnomefile,  cbotipofile, cmdannulla,
+                                    cmdok,   dirdirectory, drvunita};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     filfile->setFocus();
 }
 
-void frmfiles::ImpostaSuggerimenti()
+void frmfiles::SetUpHints()
 {
-    const QList<std::pair<QWidget *, QString>> tabella = {
+    const QList<std::pair<QWidget *, QString>> table = {
         {cmdannulla, QStringLiteral("Chiudi o Esci dalla Finestra")},
         {cmdok, QStringLiteral("Conferma la Scelta")},
         {dirdirectory, QStringLiteral("Elenco delle Directory")},
@@ -136,11 +138,11 @@ void frmfiles::ImpostaSuggerimenti()
         {lblnomefile, QString()},
     };
     setMouseTracking(true);
-    m_suggerimenti.insert(this, QString());
-    for (const auto &[superficie, testo] : tabella) {
-        superficie->setMouseTracking(true);
-        superficie->installEventFilter(this);
-        m_suggerimenti.insert(superficie, testo);
+    m_hints.insert(this, QString());
+    for (const auto &[surface, text] : table) {
+        surface->setMouseTracking(true);
+        surface->installEventFilter(this);
+        m_hints.insert(surface, text);
     }
 }
 
@@ -162,14 +164,14 @@ void frmfiles::SetAccessibility()
     const QList<QWidget *> hinted = {cmdannulla, cmdok,      dirdirectory,
                                      filfile,    lblnomedir, txtnomefile};
     for (QWidget *control : hinted)
-        control->setAccessibleDescription(m_suggerimenti.value(control));
+        control->setAccessibleDescription(m_hints.value(control));
     cbotipofile->setAccessibleDescription(QStringLiteral("Tipi dei Files da elencare"));
     drvunita->setAccessibleDescription(QStringLiteral("Elenco delle Unità"));
     FocusFrame::Add(filfile);
     FocusFrame::Add(dirdirectory);
 }
 
-void frmfiles::Collega()
+void frmfiles::ConnectEvents()
 {
     connect(drvunita, &DriveList::Change, this, &frmfiles::drvunita_Change);
     connect(dirdirectory, &DirList::Change, this, &frmfiles::dirdirectory_Change);
@@ -180,34 +182,34 @@ void frmfiles::Collega()
     connect(cmdannulla, &QPushButton::clicked, this, &frmfiles::cmdannulla_Click);
 }
 
-bool frmfiles::eventFilter(QObject *oggetto, QEvent *evento)
+bool frmfiles::eventFilter(QObject *watched, QEvent *event)
 {
-    if (evento->type() == QEvent::MouseMove && m_suggerimenti.contains(oggetto))
-        MouseMove(oggetto);
-    return QDialog::eventFilter(oggetto, evento);
+    if (event->type() == QEvent::MouseMove && m_hints.contains(watched))
+        MouseMove(watched);
+    return QDialog::eventFilter(watched, event);
 }
 
 // Esc presses the cancel button, so that its Click runs, rather than only rejecting.
-void frmfiles::keyPressEvent(QKeyEvent *evento)
+void frmfiles::keyPressEvent(QKeyEvent *event)
 {
-    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier)
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         cmdannulla->click();
     else
-        QDialog::keyPressEvent(evento);
+        QDialog::keyPressEvent(event);
 }
 
 // A move that a control passes on is not a move over the background.
-void frmfiles::mouseMoveEvent(QMouseEvent *evento)
+void frmfiles::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!childAt(evento->position().toPoint()))
+    if (!childAt(event->position().toPoint()))
         MouseMove(this);
-    QDialog::mouseMoveEvent(evento);
+    QDialog::mouseMoveEvent(event);
 }
 
-void frmfiles::done(int risultato)
+void frmfiles::done(int result)
 {
     Unload();
-    QDialog::done(risultato);
+    QDialog::done(result);
 }
 
 // The folder label shows the path with its marks (see DiskName).
@@ -224,13 +226,13 @@ void frmfiles::Unload()
 void frmfiles::drvunita_Change()
 {
     try {
-        dirdirectory->setPath(drvunita->Drive());
+        dirdirectory->SetPath(drvunita->Drive());
         return;
     } catch (const ToolkitError &) {
     }
     Warnings::Show(Warnings::WrongDrive(), this);
     try {
-        drvunita->setDrive(dirdirectory->Path());
+        drvunita->SetDrive(dirdirectory->Path());
     } catch (const ToolkitError &) {
         // Not reached: the folder list's path always lies on a listed drive.
     }
@@ -239,7 +241,7 @@ void frmfiles::drvunita_Change()
 void frmfiles::dirdirectory_Change()
 {
     // The folder list has just read the folder: its files are listed from that same read.
-    filfile->setPath(dirdirectory->Path(), *dirdirectory->FilesFound());
+    filfile->SetPath(dirdirectory->Path(), *dirdirectory->FilesFound());
     lblnomedir->setText(DiskName::Shown(dirdirectory->Path()));
 }
 
@@ -254,12 +256,12 @@ void frmfiles::filfile_DblClick()
     cmdok_Click();
 }
 
-void frmfiles::MouseMove(QObject *superficie)
+void frmfiles::MouseMove(QObject *surface)
 {
-    lblinforma->setText(m_suggerimenti.value(superficie));
+    lblinforma->setText(m_hints.value(surface));
 }
 
-void frmfiles::descrizione_file(qint16 &Tipo)
+void frmfiles::descrizione_file(qint16 Tipo)
 {
     try {
         cbotipofile->clear();
@@ -269,18 +271,18 @@ void frmfiles::descrizione_file(qint16 &Tipo)
         } else {
             Warnings::Show(Warnings::TypeNotAccepted(), this);
         }
-        SelezionaTipo(0);
-    } catch (const ToolkitError &errore) {
-        Warnings::Show(Warnings::TypeListError(errore.number(), errore.description()), this);
+        SelectType(0);
+    } catch (const ToolkitError &error) {
+        Warnings::Show(Warnings::TypeListError(error.Number(), error.Description()), this);
     }
 }
 
 // Selecting an entry raises the type list's Click, as a pick by the user does.
-void frmfiles::SelezionaTipo(int indice)
+void frmfiles::SelectType(int index)
 {
-    if (indice < 0 || indice >= cbotipofile->count())
-        throw ToolkitError(380, QStringLiteral("Valore di proprietà non valido"));
-    cbotipofile->setCurrentIndex(indice);
+    if (index < 0 || index >= cbotipofile->count())
+        throw ToolkitError::InvalidPropertyValue();
+    cbotipofile->setCurrentIndex(index);
     cbotipofile_Click();
 }
 
@@ -288,27 +290,27 @@ void frmfiles::SelezionaTipo(int indice)
 // missing bracket counts as 0, so a text without brackets gives no pattern.
 void frmfiles::cbotipofile_Click()
 {
-    const QString testo = cbotipofile->currentText();
-    const int aperta = int(testo.indexOf(QLatin1Char('('))) + 1;
-    const int chiusa = int(testo.indexOf(QLatin1Char(')'))) + 1;
-    const int inizio = aperta + 1;
-    const int lunghezza = chiusa - aperta - 1;
-    filfile->setPattern(lunghezza > 0 ? testo.mid(inizio - 1, lunghezza) : QString());
+    const QString text = cbotipofile->currentText();
+    const int openAt = int(text.indexOf(QLatin1Char('('))) + 1;
+    const int closeAt = int(text.indexOf(QLatin1Char(')'))) + 1;
+    const int start = openAt + 1;
+    const int length = closeAt - openAt - 1;
+    filfile->SetPattern(length > 0 ? text.mid(start - 1, length) : QString());
 }
 
 void frmfiles::cmdok_Click()
 {
-    const QString nome = txtnomefile->text();
-    if (nome.isEmpty()) {
+    const QString name = txtnomefile->text();
+    if (name.isEmpty()) {
         Warnings::Show(Warnings::NothingEntered(), this);
         return;
     }
-    QString cartella = filfile->Path();
-    if (!cartella.endsWith(QDir::separator()))
-        cartella += QDir::separator();
-    const QString completo = nome == filfile->FileName() ? cartella + nome : nome;
+    QString folder = filfile->Path();
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    const QString full = name == filfile->FileName() ? folder + name : name;
     if (Com == QLatin1String("html")) {
-        NomeFile = completo;
+        NomeFile = full;
         accept();
     } else {
         Warnings::Show(Warnings::CommunicationFailed(Com), this);

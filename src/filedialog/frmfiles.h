@@ -21,24 +21,24 @@ class frmfiles : public QDialog
 public:
     frmfiles(QString &nomeFile, QString &com, QWidget *parent = nullptr);
 
-    void descrizione_file(qint16 &Tipo);
+    void descrizione_file(qint16 Tipo);
 
     // Every closing passes here: OK, Annulla, Esc and the window being closed.
-    void done(int risultato) override;
+    void done(int result) override;
 
 protected:
-    bool eventFilter(QObject *oggetto, QEvent *evento) override;
-    void keyPressEvent(QKeyEvent *evento) override;
-    void mouseMoveEvent(QMouseEvent *evento) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QLabel *CreaEtichetta(const char *nome, const QString &testo, const QRect &posto);
-    void CreaControlli();
-    void ImpostaAspetto();
-    void ImpostaTabulazione();
-    void ImpostaSuggerimenti();
+    QLabel *CreateLabel(const char *name, const QString &text, const QRect &place);
+    void CreateControls();
+    void SetAppearance();
+    void SetUpTabOrder();
+    void SetUpHints();
     void SetAccessibility();
-    void Collega();
+    void ConnectEvents();
 
     void Load();
     void Unload();
@@ -49,8 +49,8 @@ private:
     void cbotipofile_Click();
     void cmdok_Click();
     void cmdannulla_Click();
-    void MouseMove(QObject *superficie);
-    void SelezionaTipo(int indice);
+    void MouseMove(QObject *surface);
+    void SelectType(int indice);
 
     QString &NomeFile;
     QString &Com;
@@ -70,5 +70,5 @@ private:
     QLabel *lblinforma = nullptr;
 
     // The hint line's text for each surface that sets it.
-    QHash<const QObject *, QString> m_suggerimenti;
+    QHash<const QObject *, QString> m_hints;
 };

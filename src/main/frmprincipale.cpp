@@ -141,8 +141,7 @@ void FrmPrincipale::mnuapri_Click()
 {
     Com = QStringLiteral("html");
     frmfiles dialogo(NomeFile, Com);
-    qint16 tipo = 1; // a temporary: nothing the dialog does to it reaches here
-    dialogo.descrizione_file(tipo);
+    dialogo.descrizione_file(1);
     dialogo.exec();
     Platform::TakeFocus(this);
     AvviaNavigazione();

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString Join(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 constexpr int Indent = 8; // pixels per level of the way to the open folder
 
 // Open-folder icons for the way to the path, closed ones for the folders inside it, each
@@ -66,9 +61,10 @@ DirList::DirList(const FolderScan::Start &start, QWidget *parent)
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QAbstractItemView::doubleClicked, this, &DirList::Open);
-    Show(start.folder, Drives::RootOf(start.folder, m_roots),
-         Subfolders(start.folder, start.listing.folders));
+    connect(this, &QAbstractItemView::doubleClicked, this, &DirList::OpenRow);
+    m_files = start.listing.files;
+    FillRows(start.folder, Drives::RootOf(start.folder, m_roots),
+             Subfolders(start.folder, start.listing.folders));
 }
 
 QString DirList::Path() const
@@ -96,7 +92,7 @@ FolderScan::Listing DirList::Read(const QString &folder, const QString &root) co
         return FolderScan::Read(folder);
     } catch (const ToolkitError &) {
         if (folder == root)
-            throw ToolkitError(68, QStringLiteral("Dispositivo non disponibile"));
+            throw ToolkitError::DeviceUnavailable();
         throw;
     }
 }
@@ -108,34 +104,38 @@ QStringList DirList::Subfolders(const QString &folder, const FolderScan::Names &
     names.reserve(folders.Count());
     for (qsizetype i = 0; i < folders.Count(); ++i) {
         const QString name = DiskName::Text(folders.At(i));
-        if (!m_roots.contains(Join(folder, name)))
+        if (!m_roots.contains(DiskName::Join(folder, name)))
             names.append(name);
     }
     FolderScan::SortByName(names);
     return names;
 }
 
-void DirList::setPath(const QString &path)
+void DirList::SetPath(const QString &path)
 {
     const QString folder = path.isEmpty() ? QString() : Absolute(path);
     if (m_roots.contains(folder) && Drives::RootOf(m_path, m_roots) == folder) {
         try {
-            Go(m_path);
+            OpenFolder(m_path);
             return;
         } catch (const ToolkitError &) {
         }
     }
-    Go(folder);
+    OpenFolder(folder);
 }
 
-void DirList::Go(const QString &folder)
+// The folder read anew is a change when it is another folder, or when its files are not the
+// ones the last read found (a volume unmounted under it, files removed): a file list that
+// follows the Change then shows what this read found.
+void DirList::OpenFolder(const QString &folder)
 {
     const QString root = Drives::RootOf(folder, m_roots);
     if (root.isEmpty())
-        throw ToolkitError(76, QStringLiteral("Percorso non trovato"));
+        throw ToolkitError::PathNotFound();
     const FolderScan::Listing listing = Read(folder, root);
-    const bool changed = folder != m_path;
-    Show(folder, root, Subfolders(folder, listing.folders));
+    const bool changed = folder != m_path || listing.files != m_files;
+    m_files = listing.files;
+    FillRows(folder, root, Subfolders(folder, listing.folders));
     if (!changed)
         return;
     const FolderScan::Names *outer = std::exchange(m_filesFound, &listing.files);
@@ -143,7 +143,7 @@ void DirList::Go(const QString &folder)
     emit Change();
 }
 
-void DirList::Show(const QString &folder, const QString &root, const QStringList &subfolders)
+void DirList::FillRows(const QString &folder, const QString &root, const QStringList &subfolders)
 {
     m_path = folder;
     QStringList names{QDir::toNativeSeparators(root)};
@@ -151,27 +151,27 @@ void DirList::Show(const QString &folder, const QString &root, const QStringList
     const QString below = folder.mid(root.size());
     for (const QString &name : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         names.append(name);
-        m_rowPaths.append(Join(m_rowPaths.last(), name));
+        m_rowPaths.append(DiskName::Join(m_rowPaths.last(), name));
     }
     m_openRows = int(names.size());
     for (const QString &name : subfolders) {
         names.append(name);
-        m_rowPaths.append(Join(folder, name));
+        m_rowPaths.append(DiskName::Join(folder, name));
     }
-    m_model->setNames(names);
+    m_model->SetNames(names);
     doItemsLayout(); // laid out now, so the new rows show in the next paint
     setCurrentIndex(m_model->index(m_openRows - 1));
 }
 
 // A folder that vanished or cannot be read is not opened: the list stays where it is and
 // shows that folder's contents anew.
-void DirList::Open(const QModelIndex &index)
+void DirList::OpenRow(const QModelIndex &index)
 {
     try {
-        Go(m_rowPaths.value(index.row()));
+        OpenFolder(m_rowPaths.value(index.row()));
     } catch (const ToolkitError &) {
         try {
-            Go(m_path);
+            OpenFolder(m_path);
         } catch (const ToolkitError &) {
         }
     }
@@ -181,7 +181,7 @@ void DirList::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
         currentIndex().isValid())
-        Open(currentIndex());
+        OpenRow(currentIndex());
     else
         QListView::keyPressEvent(event);
 }

@@ -24,8 +24,9 @@ public:
     // of the drive that the list stands on names that drive: the list keeps its folder, and
     // opens the root only when that folder cannot be read; a row opens the root itself.
     // Throws ToolkitError 68 when the drive's root cannot be read, 76 for another folder; the
-    // list then stays as it was. A change of path raises Change before this returns.
-    void setPath(const QString &path);
+    // list then stays as it was. A change of path raises Change before this returns, and so
+    // does a read of the same path that finds other files than the last one.
+    void SetPath(const QString &path);
 
     // The folder that a row opens, with native separators.
     QString RowPath(int row) const;
@@ -43,15 +44,17 @@ protected:
 
 private:
     static QString Absolute(const QString &path);
-    void Go(const QString &folder);
+    // Reads the folder and lists it; raises Change when that changed the list (see there).
+    void OpenFolder(const QString &folder);
     FolderScan::Listing Read(const QString &folder, const QString &root) const;
     QStringList Subfolders(const QString &folder, const FolderScan::Names &folders) const;
-    void Show(const QString &folder, const QString &root, const QStringList &subfolders);
-    void Open(const QModelIndex &index);
+    void FillRows(const QString &folder, const QString &root, const QStringList &subfolders);
+    void OpenRow(const QModelIndex &index);
 
     QStringList m_roots;
     QString m_path; // "/" form
     QStringList m_rowPaths;
+    FolderScan::Names m_files; // the regular files that the last read of m_path found
     int m_openRows = 0;
     const FolderScan::Names *m_filesFound = nullptr;
     NameModel *m_model;

@@ -141,6 +141,11 @@ QString Shown(const QString &text)
     return shown;
 }
 
+QString Join(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 #ifdef Q_OS_WIN
 QString CurrentFolder()
 {
@@ -172,9 +177,7 @@ QString Absolute(const QString &path)
     if (path.startsWith(QLatin1Char('/')))
         return path;
     const QString folder = CurrentFolder();
-    if (folder.isEmpty())
-        return QString();
-    return folder.endsWith(QLatin1Char('/')) ? folder + path : folder + QLatin1Char('/') + path;
+    return folder.isEmpty() ? QString() : Join(folder, path);
 }
 #endif
 

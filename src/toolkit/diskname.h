@@ -27,6 +27,9 @@ QString Shown(const QString &text);
 // The process's current folder as text; empty when it cannot be named (removed meanwhile).
 QString CurrentFolder();
 
+// The name inside folder: one separator between them, none added after a root's own.
+QString Join(const QString &folder, const QString &name);
+
 // The absolute form of a path on the disk: a path that does not begin with "/" is joined to
 // the current folder, whatever its first character, and is empty when that folder cannot be
 // named. Nothing else is made of it: no resource prefix, no scheme.

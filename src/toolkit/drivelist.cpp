@@ -21,11 +21,11 @@ QString DriveList::Drive() const
     return index < 0 ? QString() : QDir::toNativeSeparators(m_roots.at(index));
 }
 
-void DriveList::setDrive(const QString &pathOrDrive)
+void DriveList::SetDrive(const QString &pathOrDrive)
 {
     const QString path = QDir::cleanPath(QDir::fromNativeSeparators(pathOrDrive));
     const QString root = path.isEmpty() ? QString() : Drives::RootOf(path, m_roots);
     if (root.isEmpty())
-        throw ToolkitError(68, QStringLiteral("Dispositivo non disponibile"));
+        throw ToolkitError::DeviceUnavailable();
     setCurrentIndex(int(m_roots.indexOf(root)));
 }

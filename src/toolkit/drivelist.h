@@ -18,7 +18,7 @@ public:
     QString Drive() const;
     // Shows the drive that holds pathOrDrive; throws ToolkitError 68 when no listed drive
     // does. A change raises Change before this returns.
-    void setDrive(const QString &pathOrDrive);
+    void SetDrive(const QString &pathOrDrive);
 
 signals:
     void Change();

@@ -17,7 +17,7 @@ FileList::FileList(const FolderScan::Start &start, QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileList::SelectionChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileList::DblClick);
-    setPath(Drives::FolderText(start.folder, start.roots), start.listing.files);
+    SetPath(Drives::FolderText(start.folder, start.roots), start.listing.files);
 }
 
 // A pick always selects the row under it: the user cannot leave the list without the file
@@ -30,22 +30,22 @@ QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex
     return QListView::selectionCommand(index, event);
 }
 
-void FileList::setPath(const QString &path)
+void FileList::SetPath(const QString &path)
 {
-    setPath(path, FolderScan::Read(path).files);
+    SetPath(path, FolderScan::Read(path).files);
 }
 
-void FileList::setPath(const QString &path, const FolderScan::Names &files)
+void FileList::SetPath(const QString &path, const FolderScan::Names &files)
 {
     m_files = files;
     m_path = path;
-    Show();
+    FillRows();
 }
 
-void FileList::setPattern(const QString &pattern)
+void FileList::SetPattern(const QString &pattern)
 {
     m_pattern = pattern;
-    Show();
+    FillRows();
 }
 
 QString FileList::FileName() const
@@ -115,9 +115,9 @@ static QStringList Matching(const FolderScan::Names &files, const QString &patte
 
 // The rows are made when first asked for: a new list given its folder and then its pattern
 // matches and sorts the folder once, under the pattern it shows.
-void FileList::Show()
+void FileList::FillRows()
 {
-    m_model->setNames([files = m_files, pattern = m_pattern] { return Matching(files, pattern); });
+    m_model->SetNames([files = m_files, pattern = m_pattern] { return Matching(files, pattern); });
     if (isVisible())
         doItemsLayout(); // laid out now, so the new rows show in the next paint
 }

@@ -20,14 +20,14 @@ public:
     QString Path() const { return m_path; }
     // Reads the folder anew. Throws ToolkitError 76 when it cannot be read; the list then
     // stays as it was.
-    void setPath(const QString &path);
+    void SetPath(const QString &path);
     // The same with files, the regular files that a read of path has just found, so that
     // the folder is not read a second time.
-    void setPath(const QString &path, const FolderScan::Names &files);
+    void SetPath(const QString &path, const FolderScan::Names &files);
 
     QString Pattern() const { return m_pattern; }
     // "*" stands for any run of characters, "?" for any one.
-    void setPattern(const QString &pattern);
+    void SetPattern(const QString &pattern);
 
     // The selected file's bare name as the disk holds it (see DiskName); empty when none is
     // selected.
@@ -48,7 +48,7 @@ protected:
                                                          const QEvent *event) const override;
 
 private:
-    void Show();
+    void FillRows();
     void SelectionChanged();
 
     QString m_path;

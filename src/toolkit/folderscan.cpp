@@ -5,7 +5,16 @@
 #include "toolkit/toolkiterror.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QHash>
+#include <QTimer>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -16,11 +25,6 @@
 #endif
 
 namespace FolderScan {
-
-static ToolkitError PathNotFound()
-{
-    return ToolkitError(76, QStringLiteral("Percorso non trovato"));
-}
 
 void Names::Add(const char *name, qsizetype length)
 {
@@ -57,11 +61,11 @@ void SortByName(QStringList &names)
 }
 
 #ifdef Q_OS_WIN
-Listing Read(const QString &folder)
+static Listing ReadNow(const QString &folder)
 {
     QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
-        throw PathNotFound();
+        throw ToolkitError::PathNotFound();
     Listing listing;
     const auto add = [](Names &names, const QStringList &found) {
         for (const QString &name : found) {
@@ -87,20 +91,20 @@ static unsigned char TypeOf(DIR *dir, const dirent *entry)
     return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
 }
 
-Listing Read(const QString &folder)
+static Listing ReadNow(const QString &folder)
 {
     const std::optional<QByteArray> path = DiskName::Bytes(folder);
     const std::unique_ptr<DIR, int (*)(DIR *)> dir(path ? opendir(path->constData()) : nullptr,
                                                    closedir);
     if (!dir)
-        throw PathNotFound();
+        throw ToolkitError::PathNotFound();
     Listing listing;
     for (;;) {
         errno = 0;
         const dirent *entry = readdir(dir.get());
         if (!entry) {
             if (errno != 0)
-                throw PathNotFound();
+                throw ToolkitError::PathNotFound();
             return listing;
         }
         if (entry->d_name[0] == '.')
@@ -113,6 +117,108 @@ Listing Read(const QString &folder)
     }
 }
 #endif
+
+namespace {
+
+// One read of a folder in a thread of its own. The thread holds it too, so a read given up on
+// ends whenever its disk answers, and touches nothing else then.
+struct PendingRead
+{
+    std::mutex mutex;
+    bool done = false;
+    bool givenUp = false;
+    std::optional<Listing> listing; // none when the folder could not be read
+    QEventLoop *waiting = nullptr;  // woken when the read ends
+};
+
+std::shared_ptr<PendingRead> StartRead(const QString &folder)
+{
+    auto read = std::make_shared<PendingRead>();
+    std::thread([read, folder] {
+        std::optional<Listing> listing;
+        try {
+            listing = ReadNow(folder);
+        } catch (const ToolkitError &) {
+        }
+        const std::lock_guard<std::mutex> lock(read->mutex);
+        read->done = true;
+        if (!read->givenUp)
+            read->listing = std::move(listing);
+        if (read->waiting)
+            QMetaObject::invokeMethod(read->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    }).detach();
+    return read;
+}
+
+// While a read is waited for, the user's input stays queued for after it, as it does behind a
+// program that is busy, and a window is not closed: Qt refuses so a window behind a modal one,
+// and closing the dialog in the middle of its drive change would run its Unload there.
+// Everything else goes on: painting, timers, the page.
+class CloseRefusal : public QObject
+{
+public:
+    CloseRefusal() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+// Whether the read ended before the deadline.
+bool WaitFor(PendingRead &read, const QDeadlineTimer &deadline)
+{
+    QEventLoop loop;
+    {
+        const std::lock_guard<std::mutex> lock(read.mutex);
+        if (read.done)
+            return true;
+        read.waiting = &loop;
+    }
+    {
+        const CloseRefusal refusal;
+        QTimer::singleShot(int(deadline.remainingTime()), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const std::lock_guard<std::mutex> lock(read.mutex);
+    read.waiting = nullptr;
+    read.givenUp = !read.done;
+    return read.done;
+}
+
+// The reads that did not end in time, by folder, on the UI thread alone.
+QHash<QString, std::shared_ptr<PendingRead>> &StuckReads()
+{
+    static QHash<QString, std::shared_ptr<PendingRead>> reads;
+    return reads;
+}
+
+} // namespace
+
+// A folder that is still being read from an earlier call is not read a second time: a disk
+// that does not answer holds one thread per folder, however often it is asked.
+Listing Read(const QString &folder)
+{
+    const QDeadlineTimer deadline(ReadBoundMs);
+    QHash<QString, std::shared_ptr<PendingRead>> &stuck = StuckReads();
+    if (const std::shared_ptr<PendingRead> earlier = stuck.value(folder)) {
+        if (!WaitFor(*earlier, deadline))
+            throw ToolkitError::PathNotFound();
+        stuck.remove(folder);
+    }
+    const std::shared_ptr<PendingRead> read = StartRead(folder);
+    if (!WaitFor(*read, deadline)) {
+        stuck.insert(folder, read);
+        throw ToolkitError::PathNotFound();
+    }
+    if (!read->listing)
+        throw ToolkitError::PathNotFound();
+    return std::move(*read->listing);
+}
 
 Start ReadStart()
 {

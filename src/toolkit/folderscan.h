@@ -18,6 +18,12 @@ public:
     void Add(const char *name, qsizetype length);
     qsizetype Count() const { return m_starts.size(); }
     QByteArrayView At(qsizetype index) const;
+    // The same names in the same order.
+    bool operator==(const Names &other) const
+    {
+        return m_starts == other.m_starts && m_text == other.m_text;
+    }
+    bool operator!=(const Names &other) const { return !(*this == other); }
 
 private:
     QByteArray m_text;
@@ -31,9 +37,14 @@ struct Listing
     Names files;
 };
 
+// How long a folder may take to be read before it counts as one that cannot be read.
+constexpr int ReadBoundMs = 1500;
+
 // Everything in folder (a path as DiskName gives it), in one pass. Names that begin with a
 // dot are hidden and left out. Throws ToolkitError 76 when the folder cannot be read, to its
-// end: a listing is never cut short.
+// end (a listing is never cut short), or not within ReadBoundMs. The read runs in a thread of
+// its own, so that a disk that does not answer (a network share whose server is gone) holds up
+// nothing; meanwhile the event loop runs with the user's input held back for after the read.
 Listing Read(const QString &folder);
 
 // Where the lists of one window start, read once for all of them: the drives, and the

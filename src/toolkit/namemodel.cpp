@@ -2,7 +2,7 @@
 
 #include "toolkit/diskname.h"
 
-void NameModel::setNames(const QStringList &names)
+void NameModel::SetNames(const QStringList &names)
 {
     beginResetModel();
     m_names = names;
@@ -10,7 +10,7 @@ void NameModel::setNames(const QStringList &names)
     endResetModel();
 }
 
-void NameModel::setNames(std::function<QStringList()> make)
+void NameModel::SetNames(std::function<QStringList()> make)
 {
     beginResetModel();
     m_names.clear();

@@ -16,10 +16,10 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setNames(const QStringList &names);
+    void SetNames(const QStringList &names);
     // The rows that make() gives, made only once they are first asked for: a list not shown
     // yet pays for its last change only.
-    void setNames(std::function<QStringList()> make);
+    void SetNames(std::function<QStringList()> make);
     QString Name(int row) const { return Names().value(row); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

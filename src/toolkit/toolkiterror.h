@@ -10,8 +10,13 @@ class ToolkitError : public std::runtime_error
 public:
     ToolkitError(int number, const QString &description);
 
-    int number() const { return m_number; }
-    QString description() const { return m_description; }
+    // The errors the controls raise, each with its number and text.
+    static ToolkitError DeviceUnavailable();    // 68: a drive that cannot be read
+    static ToolkitError PathNotFound();         // 76: a folder that cannot be read
+    static ToolkitError InvalidPropertyValue(); // 380: an entry that is not in the list
+
+    int Number() const { return m_number; }
+    QString Description() const { return m_description; }
 
 private:
     int m_number;

@@ -21,9 +21,7 @@
 
 #include <memory>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
-#endif
 
 namespace {
 
@@ -31,6 +29,7 @@ namespace {
 // the view waits for an ended renderer to be gone.
 constexpr int AnswerTimeout = 1000;
 constexpr int EndTimeout = 3000;
+constexpr int AskInterval = 100; // between two questions while a page is being left
 
 // Waits for the loop to be quit or the time to be over. The user's input waits meanwhile, so
 // nothing the user does is handled while a renderer is being ended.
@@ -43,12 +42,8 @@ void Wait(QEventLoop &loop, int timeout)
 // Ends the renderer at once.
 void EndProcess(qint64 pid)
 {
-#ifdef Q_OS_UNIX
     if (pid > 0)
         kill(pid_t(pid), SIGKILL);
-#else
-    Q_UNUSED(pid);
-#endif
 }
 
 } // namespace
@@ -57,6 +52,15 @@ void EndProcess(qint64 pid)
 // engine: the program configures the profile before.
 BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
 {
+    // Only a load that starts after the file was asked for is its load.
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        if (m_watch)
+            m_watch->loadStarted = true;
+    });
+    connect(this, &QWebEngineView::loadFinished, this, [this] {
+        if (m_watch && m_watch->loadStarted)
+            m_watch->loadEnded = true;
+    });
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
 }
 
@@ -72,25 +76,55 @@ void BrowserView::Navigate(const QString &address)
     load(url);
 }
 
-// A bare literal, which no script of the page can change or hold up, asked before the load: the
-// renderer answers it before it starts on the new page, unless a page's script keeps it busy.
-// Then it is ended and the page is loaded again, in a new renderer. The page's own world: a
-// world of the program's own would first have to be made in the page, on the way to the next.
+// The renderer is asked, before the load and then every tenth of a second, which document it
+// shows, until it answers from another one than the page it leaves: a page stuck in a script,
+// or in a handler of its leaving (beforeunload, unload, pagehide, visibilitychange, which run
+// only once the load is under way), does not answer. Then it is ended and the file is loaded
+// again, in a new renderer. The page's own world: a world of the program's own would first have
+// to be made in the page, on the way to the next. A page that fakes its answer only makes the
+// view ask until the load has ended.
 void BrowserView::WatchRenderer(const QUrl &url)
 {
-    const int navigation = ++m_navigations;
-    if (page()->renderProcessPid() <= 0)
+    m_watch = std::make_shared<Watch>();
+    m_watch->url = url;
+    if (page()->renderProcessPid() > 0)
+        Ask(m_watch);
+}
+
+void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
+{
+    const qint64 renderer = page()->renderProcessPid();
+    if (watch != m_watch || renderer <= 0)
         return;
     auto answered = std::make_shared<bool>(false);
-    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,
-                          [answered](const QVariant &) { *answered = true; });
-    QTimer::singleShot(AnswerTimeout, this, [this, answered, navigation, url] {
-        if (*answered || navigation != m_navigations)
+    page()->runJavaScript(QStringLiteral("performance.timeOrigin"), QWebEngineScript::MainWorld,
+                          [this, watch, answered](const QVariant &document) {
+                              *answered = true;
+                              QTimer::singleShot(AskInterval, this, [this, watch, document] {
+                                  Answered(watch, document);
+                              });
+                          });
+    QTimer::singleShot(AnswerTimeout, this, [this, watch, answered, renderer] {
+        // A renderer that gave way to another one for the new page holds nothing up.
+        if (*answered || watch != m_watch || renderer != page()->renderProcessPid())
             return;
+        m_watch.reset();
         EndRenderer();
-        if (navigation == m_navigations)
-            load(url);
+        if (!m_watch) // no other file was asked for meanwhile
+            load(watch->url);
     });
+}
+
+void BrowserView::Answered(const std::shared_ptr<Watch> &watch, const QVariant &document)
+{
+    if (watch != m_watch)
+        return;
+    if (!watch->left.isValid())
+        watch->left = document;
+    else if (document != watch->left)
+        return; // the new page is in
+    if (!watch->loadEnded)
+        Ask(watch);
 }
 
 void BrowserView::EndRenderer()
@@ -106,9 +140,6 @@ void BrowserView::EndRenderer()
 // "//" would otherwise name a host.
 QUrl BrowserView::FileUrl(const QString &fileName)
 {
-#ifdef Q_OS_WIN
-    return QUrl::fromLocalFile(DiskName::Absolute(fileName));
-#else
     const std::optional<QByteArray> path = DiskName::Bytes(DiskName::Absolute(fileName));
     if (!path || path->isEmpty())
         return QUrl();
@@ -119,7 +150,6 @@ QUrl BrowserView::FileUrl(const QString &fileName)
     }
     return QUrl::fromEncoded("file://" + single.toPercentEncoding("/!$&'()*+,;=:@[]"),
                              QUrl::StrictMode);
-#endif
 }
 
 // The engine's input goes to a child widget that the view makes: watch the user's keys and

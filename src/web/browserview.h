@@ -38,7 +38,18 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // What the view knows of the renderer while the file the user asked for is on its way.
+    struct Watch
+    {
+        QUrl url;
+        QVariant left; // the document being left, as the renderer names it
+        bool loadStarted = false;
+        bool loadEnded = false;
+    };
+
     void WatchRenderer(const QUrl &url);
+    void Ask(const std::shared_ptr<Watch> &watch);
+    void Answered(const std::shared_ptr<Watch> &watch, const QVariant &document);
     void EndRenderer();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
@@ -46,10 +57,9 @@ private:
     void Zoom(int steps);
     void Find();
     void Print();
-    void MenuAtFocus();
 
     WebPage *m_page = nullptr;
     FindBar *m_findBar = nullptr;
     std::unique_ptr<QPrinter> m_printer; // while a print runs
-    int m_navigations = 0;               // only the last navigation's renderer check acts
+    std::shared_ptr<Watch> m_watch;      // the last file asked for, while its renderer is watched
 };

@@ -8,11 +8,9 @@
 
 #include <optional>
 
-#ifdef Q_OS_UNIX
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
-#endif
 
 using Info = QWebEngineUrlRequestInfo;
 
@@ -73,13 +71,12 @@ std::optional<Kind> KindAllowed(Info::ResourceType type)
 
 // A file URL's real name: symbolic links followed, and only for a regular file on this
 // machine (never a folder, a pipe, a device or a socket, which could hang the reader). Empty
-// otherwise. On Unix the name is taken byte for byte, so that a name that is not UTF-8 is
+// otherwise. The name is taken byte for byte, so that a name that is not UTF-8 is
 // judged as the very file the engine would open.
 QString RealFileName(const QUrl &url)
 {
     if (!url.isLocalFile() || !url.host().isEmpty())
         return QString();
-#ifdef Q_OS_UNIX
     const QByteArray path =
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     char real[PATH_MAX];
@@ -88,10 +85,6 @@ QString RealFileName(const QUrl &url)
         stat(real, &status) != 0 || !S_ISREG(status.st_mode))
         return QString();
     return DiskName::Text(real);
-#else
-    const QFileInfo real(QFileInfo(url.toLocalFile()).canonicalFilePath());
-    return real.isFile() ? real.filePath() : QString();
-#endif
 }
 
 } // namespace

@@ -2,15 +2,17 @@
 
 #include <QtGlobal>
 
-#ifdef Q_OS_LINUX
+// Without the filter a page would reach the network: no build for a system that lacks it.
+#ifndef Q_OS_LINUX
+#error "the network filter needs Linux's seccomp"
+#endif
+
 #include <cerrno>
 #include <seccomp.h>
 #include <sys/socket.h>
-#endif
 
 namespace NetworkFilter {
 
-#ifdef Q_OS_LINUX
 namespace {
 
 // Refuses socket() and socketpair() for every address family but AF_UNIX (1) and AF_NETLINK
@@ -61,11 +63,5 @@ bool Install()
     seccomp_release(filter);
     return installed;
 }
-#else
-bool Install()
-{
-    return false;
-}
-#endif
 
 } // namespace NetworkFilter

@@ -10,8 +10,7 @@
 namespace NetworkFilter {
 
 // Call once, after the connection to the display exists and before the web engine starts.
-// Returns false when the filter could not be installed; on a platform other than Linux there
-// is none.
+// Returns false when the filter could not be installed.
 bool Install();
 
 } // namespace NetworkFilter

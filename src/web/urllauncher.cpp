@@ -4,16 +4,12 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
@@ -34,7 +30,6 @@ public slots:
     void open(const QUrl &url) { UrlLauncher::Open(url); }
 };
 
-#ifdef Q_OS_UNIX
 int g_launcher = -1;
 constexpr int LongestAddress = 65536;
 constexpr int Channel = 3; // the launcher's one descriptor beside standard input and output
@@ -43,15 +38,11 @@ constexpr int Channel = 3; // the launcher's one descriptor beside standard inpu
 // channel, nothing else; nobody may read its memory or attach to it.
 void KeepOnlyTheChannel(int channel)
 {
-#ifdef Q_OS_LINUX
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-#endif
     if (channel != Channel && dup3(channel, Channel, O_CLOEXEC) < 0)
         _exit(1);
-#ifdef Q_OS_LINUX
     if (close_range(Channel + 1, ~0U, 0) == 0)
         return;
-#endif
     for (long fd = Channel + 1, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd)
         close(int(fd));
 }
@@ -84,7 +75,6 @@ void KeepOnlyTheChannel(int channel)
         }
     }
 }
-#endif
 
 } // namespace
 
@@ -92,7 +82,6 @@ namespace UrlLauncher {
 
 void Fork()
 {
-#ifdef Q_OS_UNIX
     if (g_launcher >= 0)
         return;
     int ends[2];
@@ -108,7 +97,6 @@ void Fork()
         close(ends[0]);
     else
         g_launcher = ends[0];
-#endif
 }
 
 void HandleWebAddresses()
@@ -125,16 +113,11 @@ bool IsWebAddress(const QUrl &url)
 
 bool Open(const QUrl &url)
 {
-#ifdef Q_OS_UNIX
     const QByteArray address = url.toEncoded();
     if (g_launcher < 0 || !IsWebAddress(url) || address.size() > LongestAddress)
         return false;
     return send(g_launcher, address.constData(), size_t(address.size()), MSG_NOSIGNAL) ==
            address.size();
-#else
-    Q_UNUSED(url);
-    return false;
-#endif
 }
 
 } // namespace UrlLauncher

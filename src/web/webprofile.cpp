@@ -4,15 +4,15 @@
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef Q_OS_LINUX
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -44,23 +44,19 @@ namespace WebProfile {
 
 void TurnOffSandboxForRoot()
 {
-#ifdef Q_OS_LINUX
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
 }
 
 void PrepareEngine()
 {
     UrlLauncher::HandleWebAddresses();
     SetSwitches();
-#ifdef Q_OS_LINUX
     if (!NetworkFilter::Install()) {
         std::fprintf(stderr, "lindavo: impossibile chiudere la rete alle pagine: il programma "
                              "non può partire.\n");
         std::exit(1);
     }
-#endif
 }
 
 void Configure(QWebEngineProfile *profile)
@@ -74,6 +70,12 @@ void Configure(QWebEngineProfile *profile)
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    // The profile keeps nothing, but the engine still makes folders in its storage path when a
+    // page asks for storage (indexedDB, caches, navigator.storage): they go to a private
+    // temporary folder, never under the home, and go with the program.
+    static QTemporaryDir storage(QDir::tempPath() + QStringLiteral("/lindavo-XXXXXX"));
+    if (storage.isValid())
+        profile->setPersistentStoragePath(storage.path());
     // Pages are told that the user reads Italian (navigator.language, Accept-Language).
     profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
 }

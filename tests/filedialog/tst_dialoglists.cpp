@@ -1,7 +1,8 @@
 // The dialog's three lists shown modally and driven by keys and clicks: the first Down, the
 // restore after an unreadable drive, one read of the drives and of the folder for all three
-// lists, and a folder whose read fails half-way. The disk's faults come from this program's own
-// opendir() and readdir(), which stand in front of the C library's.
+// lists, a folder whose read fails half-way, a drive that does not answer. The disk's faults
+// come from this program's own opendir() and readdir(), which stand in front of the C library's,
+// and from a FUSE file system that nobody serves.
 #include "common/warnings.h"
 #include "filedialog/frmfiles.h"
 #include "harness.h"
@@ -10,19 +11,32 @@
 #include "toolkit/drivelist.h"
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
+#include "toolkit/folderscan.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Harness;
 
@@ -68,6 +82,79 @@ int OpenFiles()
     return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator()));
 }
+
+int Threads()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator()));
+}
+
+// A drive that does not answer, as a network share whose server is gone: a FUSE file system
+// mounted on a /dev/fuse that nobody reads, so every look into it waits. Ending it aborts the
+// connection, which ends every wait, and unmounts it; it ends by itself after a while, so that
+// a program that waits for it on its UI thread fails the test rather than hanging it. Mounting
+// one needs root.
+class SilentDrive
+{
+public:
+    explicit SilentDrive(const QString &root) : m_root(QFile::encodeName(root))
+    {
+        if (geteuid() != 0) {
+            m_failure = QStringLiteral("mounting a FUSE file system without a server needs root");
+            return;
+        }
+        m_fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (m_fuse < 0) {
+            m_failure = QStringLiteral("no FUSE here: /dev/fuse: ") + qt_error_string(errno);
+            return;
+        }
+        const QByteArray options =
+            "fd=" + QByteArray::number(m_fuse) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
+        if (mount("lindavo-silent", m_root.constData(), "fuse.lindavo-silent", MS_NOSUID | MS_NODEV,
+                  options.constData()) != 0) {
+            m_failure = QStringLiteral("no FUSE mount here: ") + qt_error_string(errno);
+            End();
+            return;
+        }
+        m_lifetime = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_ended.wait_for(lock, std::chrono::seconds(20), [this] { return m_fuse < 0; });
+            EndLocked();
+        });
+    }
+    ~SilentDrive()
+    {
+        End();
+        if (m_lifetime.joinable())
+            m_lifetime.join();
+    }
+
+    QString failure() const { return m_failure; }
+
+    void End()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        EndLocked();
+        m_ended.notify_all();
+    }
+
+private:
+    void EndLocked()
+    {
+        if (m_fuse < 0)
+            return;
+        ::close(m_fuse);
+        m_fuse = -1;
+        umount2(m_root.constData(), MNT_DETACH);
+    }
+
+    QByteArray m_root;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    int m_fuse = -1;
+    std::thread m_lifetime;
+    QString m_failure;
+};
 
 } // namespace
 
@@ -118,8 +205,7 @@ class TstDialogLists : public QObject
     {
         m_com = QStringLiteral("html");
         frmfiles dialog(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialog.descrizione_file(tipo);
+        dialog.descrizione_file(1);
         bool active = false;
         ModalStep modal(QStringLiteral("frmfiles"), [&](QDialog *shown) {
             active = QTest::qWaitForWindowActive(shown, 5000);
@@ -144,6 +230,10 @@ class TstDialogLists : public QObject
 private slots:
     void initTestCase()
     {
+        // As root, the test's mounts stay in a mount namespace of its own where the machine
+        // allows one; they are undone at the end either way.
+        if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
         QVERIFY(m_drive.isValid());
         m_missing = m_drive.path() + QStringLiteral("-manca");
         for (const char *folder : {"sotto/uno", "sotto/due", "sotto/rotta"})
@@ -251,6 +341,173 @@ private slots:
         QCOMPARE(changes, 0);
         QCOMPARE(files, 2);
         QCOMPARE(OpenFiles(), openFiles);
+    }
+
+    // The dialog stands on a drive's root when the drive's contents go: its volume lazily
+    // unmounted (as root), or its files and folders removed. Opening one of its folders fails and
+    // reads the root again, which now holds nothing: the file list shows what that read found.
+    void listsAgreeAfterAnEmptyReread_data()
+    {
+        QTest::addColumn<bool>("unmount");
+        QTest::newRow("volume lazily unmounted") << true;
+        QTest::newRow("contents removed") << false;
+    }
+
+    void listsAgreeAfterAnEmptyReread()
+    {
+        QFETCH(bool, unmount);
+        const QString volume = m_drive.filePath(QStringLiteral("volume"));
+        QVERIFY(QDir().mkpath(volume));
+        if (unmount) {
+            if (geteuid() != 0)
+                QSKIP("mounting a volume needs root");
+            QVERIFY(mount("lindavo-test", QFile::encodeName(volume).constData(), "tmpfs", 0,
+                          nullptr) == 0);
+        }
+        const auto cleanup = qScopeGuard([&] {
+            if (unmount)
+                umount2(QFile::encodeName(volume).constData(), MNT_DETACH);
+            QDir(volume).removeRecursively();
+            AddDrives();
+        });
+        QVERIFY(QDir().mkpath(volume + QStringLiteral("/cartella")));
+        Write(volume + QStringLiteral("/pagina.htm"));
+        Drives::AddRootForTesting(volume);
+        QVERIFY(QDir::setCurrent(volume));
+
+        QStringList before, after;
+        bool agree = false;
+        Run([&](const DialogControls &dialog) {
+            QVERIFY(QDir::setCurrent(m_drive.path())); // nothing of the test stays on the volume
+            before = Rows(dialog.m_files);
+            if (unmount) {
+                QVERIFY(umount2(QFile::encodeName(volume).constData(), MNT_DETACH) == 0);
+            } else {
+                QVERIFY(QDir(volume + QStringLiteral("/cartella")).removeRecursively());
+                QVERIFY(QFile::remove(volume + QStringLiteral("/pagina.htm")));
+            }
+            DoubleClickRow(dialog.m_folders, RowOf(dialog.m_folders, QStringLiteral("cartella")));
+            after = Rows(dialog.m_files);
+            agree = dialog.Agree() && dialog.m_folders->Path() == volume + QLatin1Char('/');
+            dialog.m_window->reject();
+        });
+        QCOMPARE(before, QStringList{QStringLiteral("pagina.htm")});
+        QCOMPARE(after, QStringList());
+        QVERIFY(agree);
+    }
+
+    // A Down arrow onto a drive that does not answer: warning [3] once the read's bound has
+    // passed, the event loop running all along, and the lists where they were. The dialog is
+    // not closed meanwhile, as a window behind a modal one is not. Picked again, the drive gets
+    // no second thread: the first still waits.
+    void driveThatDoesNotAnswer()
+    {
+        const QString hanging = m_drive.path() + QStringLiteral("-muta");
+        QVERIFY(QDir().mkpath(hanging));
+        const auto removeFolder = qScopeGuard([&] { QDir().rmdir(hanging); });
+        SilentDrive silent(hanging);
+        if (!silent.failure().isEmpty())
+            QSKIP(qPrintable(silent.failure()));
+        Drives::ClearRootsForTesting();
+        for (const QString &root : {m_drive.path(), hanging, m_missing})
+            Drives::AddRootForTesting(root);
+        const auto restoreDrives = qScopeGuard([&] { AddDrives(); });
+
+        QList<qint64> warningsAt;
+        bool visibleAtWarning = false, visibleAfter = false;
+        QElapsedTimer clock;
+        ModalWatch warnings([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
+                            [&](QWidget *box) {
+                                warningsAt << clock.elapsed();
+                                visibleAtWarning = box->parentWidget()->isVisible();
+                                static_cast<QMessageBox *>(box)->accept();
+                            });
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        int ticksWhileWaiting = -1, threadsBefore = -1, threadsAfter = -1, files = -1;
+        QString folder, drive, label, warning;
+        bool agree = false;
+        Run([&](const DialogControls &dialog) {
+            Press(dialog, Qt::Key_Tab, Qt::ShiftModifier);
+            threadsBefore = Threads();
+            ticker.start(20);
+            clock.start();
+            Press(dialog, Qt::Key_Down);
+            ticksWhileWaiting = ticks;
+            folder = dialog.m_folders->Path();
+            drive = dialog.m_drives->Drive();
+            label = dialog.m_folderLabel->text();
+            files = dialog.m_files->model()->rowCount();
+            agree = dialog.Agree();
+            for (int again = 0; again < 2; ++again) // from the drive restored, onto it again
+                Press(dialog, Qt::Key_Down);
+            threadsAfter = Threads();
+            QDialog *window = dialog.m_window;
+            QTimer::singleShot(300, window, [window] { window->close(); });
+            Press(dialog, Qt::Key_Down);
+            visibleAfter = window->isVisible();
+            Press(dialog, Qt::Key_Escape);
+        });
+        ticker.stop();
+        silent.End();
+
+        QCOMPARE(warningsAt.size(), 4);
+        QVERIFY2(warningsAt.first() >= FolderScan::ReadBoundMs - 50 &&
+                     warningsAt.first() < FolderScan::ReadBoundMs + 1500,
+                 qPrintable(QString::number(warningsAt.first())));
+        QVERIFY2(ticksWhileWaiting >= 10, qPrintable(QString::number(ticksWhileWaiting)));
+        QCOMPARE(folder, Sotto());
+        QCOMPARE(drive, m_drive.path());
+        QCOMPARE(label, Sotto());
+        QCOMPARE(files, 2);
+        QVERIFY(agree);
+        QVERIFY2(threadsAfter <= threadsBefore + 1,
+                 qPrintable(
+                     QStringLiteral("%1 threads, %2 before").arg(threadsAfter).arg(threadsBefore)));
+        QVERIFY(visibleAtWarning && visibleAfter);
+    }
+
+    // A read that never ends holds up no exit: this program run again picks the drive that does
+    // not answer, closes the dialog and ends, while its read still waits.
+    void exitWhileADriveHangs()
+    {
+        const QString hanging = qEnvironmentVariable("LINDAVO_TEST_HANGING_DRIVE");
+        if (!hanging.isEmpty()) { // the program run again
+            Drives::ClearRootsForTesting();
+            for (const QString &root : {m_drive.path(), hanging})
+                Drives::AddRootForTesting(root);
+            WarningCatcher warnings;
+            Run([&](const DialogControls &dialog) {
+                Press(dialog, Qt::Key_Tab, Qt::ShiftModifier);
+                Press(dialog, Qt::Key_Down);
+                Press(dialog, Qt::Key_Escape);
+            });
+            QCOMPARE(warnings.Texts(), QStringList{Warnings::WrongDrive()});
+            return;
+        }
+        const QString root = m_drive.path() + QStringLiteral("-muta");
+        QVERIFY(QDir().mkpath(root));
+        const auto removeFolder = qScopeGuard([&] { QDir().rmdir(root); });
+        SilentDrive silent(root);
+        if (!silent.failure().isEmpty())
+            QSKIP(qPrintable(silent.failure()));
+        QProcess again;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LINDAVO_TEST_HANGING_DRIVE"), root);
+        again.setProcessEnvironment(environment);
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        again.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("exitWhileADriveHangs")});
+        const bool ended = again.waitForFinished(FolderScan::ReadBoundMs + 15000);
+        const QByteArray output = again.readAllStandardOutput();
+        if (!ended) {
+            again.kill();
+            again.waitForFinished();
+        }
+        QVERIFY2(ended, "the program did not end while a read waited");
+        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0,
+                 output.constData());
     }
 };
 

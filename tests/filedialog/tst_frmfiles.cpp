@@ -122,8 +122,7 @@ private slots:
     {
         frmfiles dialogo(m_nomeFile, m_com);
         QCOMPARE(dialogo.objectName(), QStringLiteral("frmfiles"));
-        QCOMPARE(dialogo.windowFlags(),
-                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+        QCOMPARE(dialogo.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint);
         QCOMPARE(dialogo.windowTitle(), QString());
         QVERIFY(!dialogo.windowIcon().isNull());
         QCOMPARE(dialogo.minimumSize(), QSize(401, 369));
@@ -222,8 +221,7 @@ private slots:
     void openingAndTabOrder()
     {
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         QStringList giro;
         RunModal(dialogo, [&] {
             QCOMPARE(QApplication::focusWidget(), Controllo<QWidget>(dialogo, "filfile"));
@@ -240,8 +238,7 @@ private slots:
     void openingState()
     {
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         Mostra(dialogo);
         auto *filfile = Controllo<FileList>(dialogo, "filfile");
         QVERIFY(filfile->hasFocus());
@@ -258,8 +255,7 @@ private slots:
     void pickAndOpen()
     {
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         Mostra(dialogo);
         auto *filfile = Controllo<FileList>(dialogo, "filfile");
         auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
@@ -360,8 +356,7 @@ private slots:
         QFETCH(QString, atteso);
         atteso.replace(QStringLiteral("<R>"), m_radice.path());
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         WarningCatcher avvisi;
         bool apertoDopo = true;
         QString comDopo;
@@ -403,8 +398,7 @@ private slots:
     void doubleClickConfirms()
     {
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         RunModal(dialogo, [&] {
             QTest::keyClicks(Controllo<QLineEdit>(dialogo, "txtnomefile"), QStringLiteral("x"));
             DoubleClickRow(Controllo<FileList>(dialogo, "filfile"), QStringLiteral("PAGE.HTM"));
@@ -547,8 +541,7 @@ private slots:
         QFETCH(int, tasto);
         QFETCH(int, risultato);
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         QString cartella, nome;
         int voci = 0;
         RunModal(dialogo, [&] {
@@ -577,9 +570,8 @@ private slots:
     {
         frmfiles dialogo(m_nomeFile, m_com);
         WarningCatcher avvisi;
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
+        dialogo.descrizione_file(1);
         auto *cbotipofile = Controllo<QComboBox>(dialogo, "cbotipofile");
         QCOMPARE(cbotipofile->count(), 2);
         QCOMPARE(cbotipofile->itemText(0), QStringLiteral("File Internet (*.htm)"));
@@ -587,7 +579,6 @@ private slots:
         QCOMPARE(cbotipofile->currentIndex(), 0);
         QCOMPARE(cbotipofile->currentText(), QStringLiteral("File Internet (*.htm)"));
         QCOMPARE(Controllo<FileList>(dialogo, "filfile")->Pattern(), QStringLiteral("*.htm"));
-        QCOMPARE(tipo, qint16(1));
         QVERIFY(avvisi.m_boxes.isEmpty());
     }
 
@@ -603,11 +594,9 @@ private slots:
     {
         QFETCH(int, tipo);
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 uno = 1;
-        dialogo.descrizione_file(uno);
+        dialogo.descrizione_file(1);
         WarningCatcher avvisi;
-        qint16 richiesta = qint16(tipo);
-        dialogo.descrizione_file(richiesta);
+        dialogo.descrizione_file(qint16(tipo));
         QCOMPARE(
             avvisi.Texts(),
             QStringList({Warnings::TypeNotAccepted(),
@@ -619,14 +608,12 @@ private slots:
         }
         QCOMPARE(Controllo<QComboBox>(dialogo, "cbotipofile")->count(), 0);
         QCOMPARE(Controllo<FileList>(dialogo, "filfile")->Pattern(), QStringLiteral("*.htm"));
-        QCOMPARE(richiesta, qint16(tipo));
     }
 
     void switchingTypes()
     {
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         Mostra(dialogo);
         auto *cbotipofile = Controllo<QComboBox>(dialogo, "cbotipofile");
         auto *filfile = Controllo<FileList>(dialogo, "filfile");
@@ -653,8 +640,7 @@ private slots:
     void driveChange()
     {
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         Mostra(dialogo);
         auto *drvunita = Controllo<DriveList>(dialogo, "drvunita");
         auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
@@ -743,8 +729,7 @@ private slots:
         QFETCH(QString, superficie);
         QFETCH(QString, testo);
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         Mostra(dialogo);
         auto sposta = [&](const QPoint &inDialogo) {
             QWidget *sotto = dialogo.childAt(inDialogo);
@@ -770,8 +755,7 @@ private slots:
         QVERIFY(QDir().mkpath(R(QStringLiteral("via/dentro"))));
         Crea(R(QStringLiteral("via/via.htm")));
         frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
+        dialogo.descrizione_file(1);
         Mostra(dialogo);
         WarningCatcher avvisi;
         auto *dirdirectory = Controllo<DirList>(dialogo, "dirdirectory");
@@ -790,7 +774,7 @@ private slots:
         Crea(R(QStringLiteral("via/via.htm")));
         ClickRow(dirdirectory, m_radice.path()); // a click alone opens nothing
         QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
-        dirdirectory->setPath(m_radice.path()); // lists the new folder
+        dirdirectory->SetPath(m_radice.path()); // lists the new folder
         DoubleClickRow(dirdirectory, QStringLiteral("via"));
         QCOMPARE(Rows(filfile), QStringList({"via.htm"}));
         QVERIFY(QDir(R(QStringLiteral("via"))).removeRecursively());

@@ -4,7 +4,7 @@ the test one of its own), with a fresh, empty home:
 
     xharness.py -- tst_freshhome.py --binary PATH/lindavo
 
-start, a page opened through the file dialog and shown, the information window, "&Esci". The
+start, a page that uses every storage a page has opened through the file dialog and shown, the information window, "&Esci". The
 home folder must be as empty afterwards as it was. The program runs as a desktop starts it, with
 a session bus of its own (without one, libdbus may start a bus itself and note it in the home). Only X input reaches the program (xdotool
 through XTest); the pointer stands where each key goes, as the X server without a window
@@ -32,6 +32,17 @@ COMMAND_ESCI = ((6480 + 615 // 2) // TWIPS, (3120 + 375 // 2) // TWIPS)
 VIEW_INSIDE = ((120 + 11655 // 2) // TWIPS, (8055 // 2) // TWIPS)  # from the menu bar's foot
 MENU_FILES = (20, 10)  # "&Files" on the menu bar
 TIMEOUT = 90
+STORAGE_PAGE = """<html><body style='margin:0'><script>
+const opened = new Promise(done => {
+    const request = indexedDB.open('dati', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('voci');
+    request.onsuccess = request.onerror = () => done();
+});
+Promise.allSettled([opened, self.caches && caches.open('copie').then(c => c.put('x', new Response('y'))),
+                    navigator.storage && navigator.storage.estimate(),
+                    navigator.storage && navigator.storage.persist()])
+    .then(() => document.body.style.background = '#%02x%02x%02x');
+</script></body></html>"""
 
 
 class X:
@@ -131,9 +142,9 @@ def main():
     os.mkdir(home, 0o700)
     os.mkdir(runtime, 0o700)
     page = os.path.join(work, "pagina.htm")
+    # The page takes its colour once every storage call it makes has been answered.
     with open(page, "w") as out:
-        out.write("<html><body style='margin:0;background:#%02x%02x%02x'></body></html>"
-                  % PAGE_COLOUR)
+        out.write(STORAGE_PAGE % PAGE_COLOUR)
     session = bus = None
     log = os.path.join(work, "lindavo.log")
     try:

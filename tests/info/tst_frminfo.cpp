@@ -124,8 +124,7 @@ private slots:
     void windowAndControls()
     {
         FrmInfo info;
-        QCOMPARE(info.windowFlags(),
-                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+        QCOMPARE(info.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint);
         QVERIFY(info.windowTitle().isEmpty());
         QCOMPARE(info.size(), QSize(487, 245));
         QCOMPARE(info.minimumSize(), info.size());

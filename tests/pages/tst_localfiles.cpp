@@ -348,6 +348,39 @@ private slots:
                  QStringLiteral("The framed page's own text."));
     }
 
+    // A page that loops for ever as it is left does not keep the next file from showing: the
+    // file shows at the first try.
+    void leavingLoopGivesWay_data()
+    {
+        QTest::addColumn<QString>("handler");
+        for (const char *event : {"beforeunload", "unload", "pagehide", "visibilitychange"})
+            QTest::newRow(event) << QString::fromLatin1(event);
+    }
+
+    void leavingLoopGivesWay()
+    {
+        QFETCH(QString, handler);
+        const QString leaving = Fixture("leaving-" + handler + ".htm");
+        QFile page(leaving);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(QStringLiteral("<!DOCTYPE html><html><body><p>A page that never lets go."
+                                  "</p><script>addEventListener('%1', () => { for (;;) {} }); "
+                                  "document.title = 'ready'</script></body></html>")
+                       .arg(handler)
+                       .toUtf8());
+        page.close();
+        BrowserView view;
+        Show(view, leaving);
+        QVERIFY(Harness::WaitFor([&] { return view.title() == "ready"; }, LoadTimeout));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(Fixture("open/framed.htm"));
+        QVERIFY(Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, LoadTimeout));
+        QCOMPARE(Harness::RunScript(view.page(), QStringLiteral("document.body.innerText"))
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("The framed page's own text."));
+    }
+
     // What QDesktopServices opens for a web address runs outside the filter, with the
     // address as its one argument and none of the engine's switches.
     void webAddressGoesToTheBrowser()

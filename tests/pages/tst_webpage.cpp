@@ -113,27 +113,19 @@ QString Link(const QString &href, const QString &target = QString())
         .arg(href, target, BarrierScript);
 }
 
-// Every dialog window shown while it lives is recorded, and rejected so that no loop waits.
-class Dialogs : public QObject
+// Every dialog window shown while it lives is recorded by its class, and rejected so that no
+// loop waits.
+class Dialogs
 {
-    Q_OBJECT
-
 public:
-    Dialogs() { qApp->installEventFilter(this); }
-    ~Dialogs() override { qApp->removeEventFilter(this); }
-
     QStringList shown;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *dialog = qobject_cast<QDialog *>(watched);
-        if (dialog && event->type() == QEvent::Show) {
-            shown << QString::fromLatin1(dialog->metaObject()->className());
-            QTimer::singleShot(0, dialog, &QDialog::reject);
-        }
-        return false;
-    }
+private:
+    Harness::ModalWatch m_watch{[](QWidget *window) { return qobject_cast<QDialog *>(window); },
+                                [this](QWidget *window) {
+                                    shown << QString::fromLatin1(window->metaObject()->className());
+                                    static_cast<QDialog *>(window)->reject();
+                                }};
 };
 
 // Answers every box that asks whether to open an address, by a key as the user does, and

@@ -204,20 +204,20 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("manca")), dir.filePath("rotto.htm")));
 
         FileList list(FolderScan::ReadStart());
-        list.setPath(dir.path());
-        list.setPattern(QStringLiteral("*.htm"));
+        list.SetPath(dir.path());
+        list.SetPattern(QStringLiteral("*.htm"));
         QCOMPARE(list.Path(), dir.path());
         QCOMPARE(Rows(&list), QStringList({"A.htm", "b.htm", "c.HTM", "l.htm"}));
-        list.setPattern(QStringLiteral("*"));
+        list.SetPattern(QStringLiteral("*"));
         QCOMPARE(Rows(&list), QStringList({"A.htm", "b.htm", "c.HTM", "d.html", "e.txt", "l.htm"}));
 
         // An unreadable folder: the error, and the list as it was.
         try {
-            list.setPath(dir.filePath(QStringLiteral("non-esiste")));
+            list.SetPath(dir.filePath(QStringLiteral("non-esiste")));
             QFAIL("no error");
         } catch (const ToolkitError &error) {
-            QCOMPARE(error.number(), 76);
-            QVERIFY(!error.description().isEmpty());
+            QCOMPARE(error.Number(), 76);
+            QVERIFY(!error.Description().isEmpty());
         }
         QCOMPARE(list.Path(), dir.path());
         QCOMPARE(Rows(&list).size(), 6);
@@ -239,12 +239,12 @@ private slots:
         const auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
 
         FileList list(FolderScan::ReadStart());
-        list.setPath(dir.path());
-        list.setPattern(QStringLiteral("àb?.*"));
+        list.SetPath(dir.path());
+        list.SetPattern(QStringLiteral("àb?.*"));
         QCOMPARE(Rows(&list), QStringList({"ÀBC.HTM", "àbd.htm"}));
-        list.setPattern(QStringLiteral("k.HTM")); // the Kelvin sign folds to k
+        list.SetPattern(QStringLiteral("k.HTM")); // the Kelvin sign folds to k
         QCOMPARE(Rows(&list), QStringList({"\u212A.htm"}));
-        list.setPattern(QStringLiteral("x?.htm"));
+        list.SetPattern(QStringLiteral("x?.htm"));
         QCOMPARE(Rows(&list), QStringList({QStringLiteral("x\uFFFD.htm")}));
     }
 
@@ -259,13 +259,13 @@ private slots:
         FileList files(FolderScan::ReadStart());
         connect(&folders, &DirList::Change, this, [&] {
             QVERIFY(folders.FilesFound());
-            files.setPath(folders.Path(), *folders.FilesFound());
+            files.SetPath(folders.Path(), *folders.FilesFound());
         });
-        folders.setPath(dir.path());
+        folders.SetPath(dir.path());
         QCOMPARE(folders.FilesFound(), nullptr);
         QCOMPARE(files.Path(), folders.Path());
         QCOMPARE(Rows(&files), QStringList({"a.txt", "b.htm"}));
-        files.setPattern(QStringLiteral("*.htm"));
+        files.SetPattern(QStringLiteral("*.htm"));
         QCOMPARE(Rows(&files), QStringList({"b.htm"}));
         QCOMPARE(Rows(&folders).last(), QStringLiteral("cartella"));
     }
@@ -278,7 +278,7 @@ private slots:
         QWidget window;
         FileList list(FolderScan::ReadStart(), &window);
         list.setGeometry(0, 0, 200, 200);
-        list.setPath(dir.path());
+        list.SetPath(dir.path());
         QSignalSpy clicks(&list, &FileList::Click);
         QSignalSpy doubleClicks(&list, &FileList::DblClick);
         window.show();
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(list.FileName(), QStringLiteral("a.htm"));
 
         // A new pattern drops the pick; the first Up then picks the file under the focus frame.
-        list.setPattern(QStringLiteral("*"));
+        list.SetPattern(QStringLiteral("*"));
         QCOMPARE(list.FileName(), QString());
         QTest::keyClick(&list, Qt::Key_Up);
         QVERIFY(WaitFor([&list] { return list.FileName() == QLatin1String("a.htm"); }));
@@ -327,7 +327,7 @@ private slots:
         QString pathInChange;
         connect(&list, &DirList::Change, this, [&] { pathInChange = list.Path(); });
 
-        list.setPath(m_drive.filePath(QStringLiteral("a/b/")));
+        list.SetPath(m_drive.filePath(QStringLiteral("a/b/")));
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(pathInChange, list.Path());
@@ -336,22 +336,22 @@ private slots:
         QCOMPARE(list.RowPath(1), m_drive.filePath(QStringLiteral("a")));
         QCOMPARE(list.RowPath(4), m_drive.filePath(QStringLiteral("a/b/Zeta")));
 
-        list.setPath(m_drive.filePath(QStringLiteral("a/b")));
+        list.SetPath(m_drive.filePath(QStringLiteral("a/b")));
         QCOMPARE(changes.count(), 1); // the same path is no change
         // The root of the drive the list stands on names the drive: the list keeps its folder.
-        list.setPath(m_drive.path());
+        list.SetPath(m_drive.path());
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a/b")));
         QCOMPARE(changes.count(), 1);
 
         // From another drive, its root is the root folder.
-        list.setPath(QStringLiteral("/"));
-        list.setPath(m_drive.path());
+        list.SetPath(QStringLiteral("/"));
+        list.SetPath(m_drive.path());
         QCOMPARE(list.Path(), m_drive.path() + QLatin1Char('/')); // a drive's root
         QCOMPARE(Rows(&list), QStringList({m_drive.path(), "a"}));
         QCOMPARE(changes.count(), 3);
 
         // The root of another listed drive is not a subfolder.
-        list.setPath(m_drive.filePath(QStringLiteral("a")));
+        list.SetPath(m_drive.filePath(QStringLiteral("a")));
         QCOMPARE(Rows(&list), QStringList({m_drive.path(), "a", "b"}));
         QCOMPARE(changes.count(), 4);
 
@@ -359,7 +359,7 @@ private slots:
         const QString colon = m_drive.filePath(QStringLiteral("a/:punti"));
         QVERIFY(QDir().mkpath(colon));
         const auto removeColon = qScopeGuard([&] { QDir().rmdir(colon); });
-        list.setPath(QStringLiteral(":punti"));
+        list.SetPath(QStringLiteral(":punti"));
         QCOMPARE(list.Path(), colon);
     }
 
@@ -395,10 +395,10 @@ private slots:
         const QStringList rows = Rows(&list);
         QSignalSpy changes(&list, &DirList::Change);
         try {
-            list.setPath(path);
+            list.SetPath(path);
             QFAIL("no error");
         } catch (const ToolkitError &error) {
-            QCOMPARE(error.number(), number);
+            QCOMPARE(error.Number(), number);
         }
         QCOMPARE(list.Path(), m_drive.filePath(QStringLiteral("a")));
         QCOMPARE(Rows(&list), rows);
@@ -411,7 +411,7 @@ private slots:
         QWidget window;
         DirList list(FolderScan::ReadStart(), &window);
         list.setGeometry(0, 0, 200, 300);
-        list.setPath(m_drive.filePath(QStringLiteral("a/b")));
+        list.SetPath(m_drive.filePath(QStringLiteral("a/b")));
         QSignalSpy changes(&list, &DirList::Change);
         window.show();
         QVERIFY(WaitExposed(&window));
@@ -425,7 +425,7 @@ private slots:
         QCOMPARE(changes.count(), 3);
 
         // A folder removed meanwhile is not opened and leaves the listing.
-        list.setPath(m_drive.filePath(QStringLiteral("a/b")));
+        list.SetPath(m_drive.filePath(QStringLiteral("a/b")));
         const int row = RowOf(&list, "sparita");
         QVERIFY(row > 0);
         QVERIFY(QDir(m_drive.filePath(QStringLiteral("a/b/sparita"))).removeRecursively());
@@ -445,22 +445,22 @@ private slots:
         QString driveInChange;
         connect(&list, &DriveList::Change, this, [&] { driveInChange = list.Drive(); });
 
-        list.setDrive(m_drive.filePath(QStringLiteral("a/altra/x/y")));
+        list.SetDrive(m_drive.filePath(QStringLiteral("a/altra/x/y")));
         QCOMPARE(list.Drive(), m_drive.filePath(QStringLiteral("a/altra")));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(driveInChange, list.Drive());
 
-        list.setDrive(m_drive.filePath(QStringLiteral("a/altra")));
+        list.SetDrive(m_drive.filePath(QStringLiteral("a/altra")));
         QCOMPARE(changes.count(), 1);
-        list.setDrive(QStringLiteral("/usr/share"));
+        list.SetDrive(QStringLiteral("/usr/share"));
         QCOMPARE(list.Drive(), QStringLiteral("/"));
         QCOMPARE(changes.count(), 2);
 
         try {
-            list.setDrive(QString());
+            list.SetDrive(QString());
             QFAIL("no error");
         } catch (const ToolkitError &error) {
-            QCOMPARE(error.number(), 68);
+            QCOMPARE(error.Number(), 68);
         }
         QCOMPARE(list.Drive(), QStringLiteral("/"));
     }

@@ -606,7 +606,7 @@ void Walk::Hover(QDialog *dialog)
              .arg(surface)
              .arg(point.x())
              .arg(point.y()));
-    m_model.Hover(surface);
+    m_model.PointerTo(surface, dialog->mapToGlobal(point));
     QTest::mouseMove(dialog->windowHandle(), point);
 }
 
@@ -678,6 +678,7 @@ class TstWalk : public QObject
 
 private slots:
     void random_walk();
+    void stillPointer();
 };
 
 void TstWalk::random_walk()
@@ -746,6 +747,43 @@ void TstWalk::random_walk()
     }
     qApp->setQuitOnLastWindowClosed(quitOnClose);
     Drives::ClearRootsForTesting();
+}
+
+// Seed 8080, steps 78,796 to 78,817: the pointer was moved over "&OK" and left there; the dialog
+// closed, a new one opened under the still pointer, and the walk moved the pointer to that same
+// point again. No move comes, so the new dialog's hint stays empty until the pointer moves.
+void TstWalk::stillPointer()
+{
+    Fixture fixture;
+    CurrentFolder current(fixture.Path());
+    WarningCatcher warnings; // each "&Annulla" shows [6]: no file was ever confirmed
+    FrmPrincipale window;
+    window.show();
+    QVERIFY(WaitExposed(&window));
+    WalkModel model(Drives::Roots());
+    QStringList shown, modelled;
+    const auto opening = [&](const QList<QPoint> &shifts) {
+        model.Apri();
+        ModalStep step(QStringLiteral("frmfiles"), [&](QDialog *dialog) {
+            const DialogControls controls(dialog);
+            for (const QPoint &shift : shifts) {
+                const QPoint point = controls.m_ok->geometry().center() + shift;
+                model.PointerTo(QStringLiteral("cmdok"), dialog->mapToGlobal(point));
+                QTest::mouseMove(dialog->windowHandle(), point);
+                shown << controls.m_hint->text();
+                modelled << model.m_hint;
+            }
+            model.Cancel();
+            QTest::mouseClick(controls.m_cancel, Qt::LeftButton);
+        });
+        QVERIFY(ChooseMenu(window, Qt::Key_A));
+        QVERIFY(step.Ran() && !step.TimedOut());
+    };
+    opening({QPoint(0, 0)});
+    opening({QPoint(0, 0), QPoint(1, 0)});
+    const QString ok = QStringLiteral("Conferma la Scelta");
+    QCOMPARE(shown, QStringList({ok, QString(), ok}));
+    QCOMPARE(modelled, shown);
 }
 
 LINDAVO_TEST_MAIN(TstWalk)

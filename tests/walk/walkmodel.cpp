@@ -168,8 +168,11 @@ void WalkModel::PickType(int index)
     m_selected.clear(); // the file list is shown anew with the entry's pattern
 }
 
-void WalkModel::Hover(const QString &control)
+void WalkModel::PointerTo(const QString &control, const QPoint &point)
 {
+    if (m_pointer == point)
+        return;
+    m_pointer = point;
     static const QHash<QString, QString> hints = {
         {QStringLiteral("cmdannulla"), QStringLiteral("Chiudi o Esci dalla Finestra")},
         {QStringLiteral("cmdok"), QStringLiteral("Conferma la Scelta")},

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the user should see after each step of the walk, from the program's rules alone: the
 // coordination fields, the warnings, the last navigation and the dialog's controls. It asks
@@ -32,7 +35,10 @@ public:
     void PickDrive(const QString &root);
     void PickType(int index);
     void TypeInTypeList(const QString &text) { m_typeText = text; }
-    void Hover(const QString &control);
+    // The pointer moved to a point of the screen over control. A move to where the pointer
+    // already stands is none: no MouseMove comes, not even to a dialog that has opened under the
+    // still pointer since, and the hint stays as it is.
+    void PointerTo(const QString &control, const QPoint &point);
 
     // The folder list's rows and the folder each opens.
     QStringList FolderRows() const;
@@ -61,6 +67,8 @@ public:
     QString m_hint;
     int m_typeIndex = 0;
     QString m_typeText;
+
+    std::optional<QPoint> m_pointer; // on the screen, once the walk has moved it
 
 private:
     void Close();
