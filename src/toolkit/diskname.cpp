@@ -1,11 +1,7 @@
 #include "toolkit/diskname.h"
 
-#ifdef Q_OS_WIN
-#include <QDir>
-#else
 #include <cerrno>
 #include <unistd.h>
-#endif
 
 namespace DiskName {
 
@@ -146,21 +142,6 @@ QString Join(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-#ifdef Q_OS_WIN
-QString CurrentFolder()
-{
-    return QDir::currentPath();
-}
-
-QString Absolute(const QString &path)
-{
-    const QString slashed = QDir::fromNativeSeparators(path);
-    const bool drive = slashed.size() >= 3 && slashed[1] == u':' && slashed[2] == u'/';
-    if (drive || slashed.startsWith(QLatin1String("//")))
-        return slashed;
-    return CurrentFolder() + QLatin1Char('/') + slashed;
-}
-#else
 QString CurrentFolder()
 {
     QByteArray folder(256, '\0');
@@ -179,6 +160,5 @@ QString Absolute(const QString &path)
     const QString folder = CurrentFolder();
     return folder.isEmpty() ? QString() : Join(folder, path);
 }
-#endif
 
 } // namespace DiskName
