@@ -161,4 +161,31 @@ QString Absolute(const QString &path)
     return folder.isEmpty() ? QString() : Join(folder, path);
 }
 
+QUrl Url(const QString &name, const QString &scheme)
+{
+    const std::optional<QByteArray> path = Bytes(Absolute(name));
+    if (!path || path->isEmpty())
+        return QUrl();
+    QByteArray single;
+    for (const char c : *path) {
+        if (c != '/' || !single.endsWith('/'))
+            single.append(c);
+    }
+    const QByteArray host = scheme == QLatin1String("file") ? "//" : "";
+    return QUrl::fromEncoded(scheme.toLatin1() + ':' + host +
+                                 single.toPercentEncoding("/!$&'()*+,;=:@[]"),
+                             QUrl::StrictMode);
+}
+
+QString NameOf(const QUrl &url)
+{
+    if (!url.isValid() || !url.host().isEmpty())
+        return QString();
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!path.startsWith('/') || path.contains('\0'))
+        return QString();
+    return Text(path);
+}
+
 } // namespace DiskName
