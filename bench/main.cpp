@@ -57,6 +57,8 @@ int main(int argc, char *argv[])
     Report report;
     if (options.wants(4) || options.wants(5))
         MeasureColdStart(report, options, fixtures); // first, while this engine is idle
+    if (options.wants(6))
+        MeasureScriptPage(report, options, fixtures);
     FrmPrincipale principale; // once: the dialogs need its coordination fields
     principale.show();
     if (options.wants(3))

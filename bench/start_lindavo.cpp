@@ -24,11 +24,13 @@ int main(int argc, char *argv[])
     FrmPrincipale principale;
     principale.NomeFile = page;
     FirstPaintReport paintReport(&principale, [&principale] { principale.AvviaNavigazione(); });
-    QObject::connect(principale.WB1(), &QWebEngineView::loadFinished, &app, [&app](bool ok) {
-        PrintMoment("loaded", ok);
-        WaitForQuitLine();
-        app.quit();
-    });
+    QObject::connect(principale.WB1(), &QWebEngineView::loadFinished, &app,
+                     [&app, &principale](bool ok) {
+                         PrintScriptTime(principale.WB1()->title());
+                         PrintMoment("loaded", ok);
+                         WaitForQuitLine();
+                         app.quit();
+                     });
     principale.showMaximized();
     return app.exec();
 }

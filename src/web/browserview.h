@@ -17,11 +17,15 @@
 //   user clicked and confirmed in a box that shows it, handed to the user's browser from
 //   outside the filter.
 
+#include <QDateTime>
 #include <QWebEngineView>
 
 #include <memory>
 
+class FindBar;
+class QKeyEvent;
 class QLabel;
+class QPrinter;
 class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
@@ -34,6 +38,7 @@ class BrowserView : public QWebEngineView
 
 public:
     explicit BrowserView(QWidget *parent = nullptr);
+    ~BrowserView() override;
 
     // Shows the file of that name. The text is a file name, never read as a URL: a relative
     // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
@@ -51,26 +56,33 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // What the view knows of the renderer while the file the user asked for is on its way.
+    // What the view knows while the file the user asked for is on its way.
     struct Watch
     {
         QUrl url;
-        QVariant left; // the document being left, as the renderer names it
+        int leftEntry = -1; // the history entry of the page being left, and its visit
+        QDateTime leftVisit;
         bool loadStarted = false;
         bool loadEnded = false;
     };
 
     void WatchRenderer(const QUrl &url);
+    bool NewPageIn(const Watch &watch);
     void Ask(const std::shared_ptr<Watch> &watch);
-    void Answered(const std::shared_ptr<Watch> &watch, const QVariant &document);
     void EndRenderer();
     void RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     void ShowNotice(const QString &text);
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
+    bool ViewKey(const QKeyEvent *key);
+    void Zoom(int steps);
+    void Find();
+    void Print();
 
     WebPage *m_page = nullptr;
-    QLabel *m_notice; // the program's own word when no renderer shows the page
+    FindBar *m_findBar = nullptr;
+    std::unique_ptr<QPrinter> m_printer; // while a print runs
+    QLabel *m_notice;                    // the program's own word when no renderer shows the page
     bool m_endingRenderer = false;
     std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
 };

@@ -30,7 +30,7 @@ void SetSwitches()
 {
     WebProfile::TurnOffSandboxForRoot();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    flags += " --js-flags=--jitless"
+    flags += " \"--js-flags=--jitless --no-expose-wasm\""
              " --disable-3d-apis"
              " --disable-reading-from-canvas"
              " --disable-blink-features=SharedWorker,WebTransport,WebGPU"

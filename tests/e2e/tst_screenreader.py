@@ -17,8 +17,6 @@ import subprocess
 import sys
 import tempfile
 
-import pyatspi
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tst_e2e import START_TIMEOUT, STEP_TIMEOUT, EndToEnd, report  # noqa: E402
 from xharness import Desktop, Failure, Session, wait_for  # noqa: E402
@@ -49,13 +47,30 @@ CAPTIONS = {"Nome Files :": "Nome Files", "Tipo file :": "File Internet (*.htm)"
             "Directory :": "Directory", "Unità :": None}
 
 
+def dbus_send(*args):
+    return subprocess.run(["dbus-send", "--print-reply", *args], capture_output=True, text=True,
+                          timeout=30)
+
+
 def switch_on_accessibility():
     """As a screen reader does: org.a11y.Status IsEnabled on the session bus, which starts the
-    accessibility bus."""
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                    "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"],
-                   check=True, capture_output=True, timeout=30)
+    accessibility bus; ready once that bus answers at the address it gives."""
+    done = dbus_send("--session", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                     "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                     "string:IsEnabled", "variant:boolean:true")
+    if done.returncode != 0:
+        raise Failure(f"the accessibility bus cannot be switched on: {done.stderr.strip()}")
+
+    def answers():
+        address = dbus_send("--session", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress")
+        if address.returncode != 0 or '"' not in address.stdout:
+            return False
+        bus = address.stdout.split('"')[1]
+        return dbus_send(f"--bus={bus}", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.GetId").returncode == 0
+
+    wait_for("the accessibility bus to answer", answers, 30, interval=0.2)
 
 
 def children(node):
@@ -179,6 +194,8 @@ def main():
     work = tempfile.mkdtemp(prefix="lindavo-a11y-")
     try:
         switch_on_accessibility()
+        global pyatspi
+        import pyatspi  # connects to the accessibility bus, which now answers
         with Desktop(args.artefacts) as desktop:
             session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
             test = None
