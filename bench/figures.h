@@ -19,6 +19,7 @@ struct Options
 
 // Each adds its figures to the report; every comparison runs its two sides alternately.
 void MeasureColdStart(Report &report, const Options &options, const Fixtures &fixtures);
+void MeasureScriptPage(Report &report, const Options &options, const Fixtures &fixtures);
 void MeasurePages(Report &report, const Options &options, const Fixtures &fixtures,
                   FrmPrincipale &principale);
 void MeasureFolderChange(Report &report, const Options &options, const Fixtures &fixtures,

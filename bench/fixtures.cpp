@@ -57,6 +57,26 @@ bool WritePage(const QString &fileName, const QByteArray &body, QString *error)
     return true;
 }
 
+// What pages compute most: arithmetic in loops, many small objects sorted by a text key,
+// JSON both ways, strings built piece by piece.
+QByteArray ScriptBody()
+{
+    return "<p>Calcolo.</p>\n<script>\n"
+           "const start = performance.now();\n"
+           "let sum = 0;\n"
+           "for (let i = 0; i < 3e6; ++i) sum += Math.sqrt(i) * (i & 7);\n"
+           "const items = [];\n"
+           "for (let i = 0; i < 1e5; ++i) items.push({id: i, name: 'voce ' + (i * 7919 % "
+           "100000)});\n"
+           "items.sort((a, b) => a.name < b.name ? -1 : a.name > b.name ? 1 : 0);\n"
+           "const back = JSON.parse(JSON.stringify(items.slice(0, 20000)));\n"
+           "let words = '';\n"
+           "for (let i = 0; i < 2e5; ++i) words += String.fromCharCode(97 + i % 26);\n"
+           "document.body.dataset.result = sum + back.length + words.length;\n"
+           "document.title = 'script ' + (performance.now() - start).toFixed(1);\n"
+           "</script>\n";
+}
+
 QByteArray BigBody(int bytes)
 {
     QByteArray body;
@@ -79,5 +99,6 @@ bool Fixtures::create(QString *error)
            CreateFolder(smallFolder(), SmallFiles, SmallPages, SmallFolders, error) &&
            CreateFolder(emptyFolder(), 0, 0, 0, error) &&
            WritePage(smallPage(), "<p>Pagina di prova.</p>\n", error) &&
-           WritePage(bigPage(), BigBody(BigPageBytes), error);
+           WritePage(bigPage(), BigBody(BigPageBytes), error) &&
+           WritePage(scriptPage(), ScriptBody(), error);
 }

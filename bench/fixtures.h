@@ -14,6 +14,8 @@ public:
     QString emptyFolder() const { return m_root.filePath(QStringLiteral("vuota")); }
     QString smallPage() const { return m_root.filePath(QStringLiteral("piccola.htm")); }
     QString bigPage() const { return m_root.filePath(QStringLiteral("grande.htm")); }
+    // A page whose script computes for a while and names itself "script MS" with its time.
+    QString scriptPage() const { return m_root.filePath(QStringLiteral("calcolo.htm")); }
 
     static constexpr int BigFiles = 100000, BigPages = 20000, BigFolders = 2000;
     static constexpr int SmallFiles = 1000, SmallPages = 200, SmallFolders = 20;

@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
 
@@ -57,6 +58,8 @@ int main(int argc, char *argv[])
     if (options.wants(4) || options.wants(5))
         MeasureColdStart(report, options, fixtures); // first, while this engine is idle
     if (options.wants(6))
+        MeasureScriptPage(report, options, fixtures);
+    if (options.wants(7))
         MeasureLongUse(report, options); // in processes of their own, while this one is idle
     FrmPrincipale principale;            // once: the dialogs need its coordination fields
     principale.show();

@@ -44,7 +44,7 @@ bool RunOpenings(const QString &mode, const QString &folder, int count, Memory *
 
 Figure GrowthFigure(const QString &what, int count, const Goal &goal)
 {
-    return {QStringLiteral("6 memory: %1, growth from %2 to %3 openings")
+    return {QStringLiteral("7 memory: %1, growth from %2 to %3 openings")
                 .arg(what)
                 .arg(FirstCount)
                 .arg(count),
@@ -57,7 +57,7 @@ Figure GrowthFigure(const QString &what, int count, const Goal &goal)
 
 } // namespace
 
-// Figure 6: the main process's memory over long use, the system's whole road against a bare
+// Figure 7: the main process's memory over long use, the system's whole road against a bare
 // view loading the same two pages as often, each in a process of its own.
 void MeasureLongUse(Report &report, const Options &options)
 {

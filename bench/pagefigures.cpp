@@ -3,8 +3,8 @@
 #include "fixtures.h"
 #include "main/frmprincipale.h"
 #include "report.h"
-#include "web/browserview.h"
 #include "wait.h"
+#include "web/browserview.h"
 
 #include <QUrl>
 #include <QWebEnginePage>

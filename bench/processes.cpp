@@ -86,6 +86,10 @@ StartRun RunStartProgram(const QString &program, const QString &page,
     QByteArray line;
     while (ReadLine(process, &line)) {
         const QList<QByteArray> fields = line.split(' ');
+        if (fields.at(0) == "script") {
+            run.scriptMs = fields.value(1).toDouble();
+            continue;
+        }
         const double ms = MsBetween(startNs, fields.value(1).toLongLong());
         if (fields.at(0) == "painted") {
             run.paintedMs = ms;

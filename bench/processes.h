@@ -10,11 +10,13 @@ struct StartRun
     double paintedMs = 0; // main window painted; 0 when the program does not report it
     double loadedMs = 0;  // first page loaded
     double pssMb = 0;     // the whole process tree, once the first page is in
+    double scriptMs = 0;  // what a page that times its own script reports; 0 for others
     QString error;
 };
 
-// Runs a program that prints "painted <ns>" and "loaded <ns> <0|1>" on the monotonic clock
-// and then waits for a line on its standard input before it quits.
+// Runs a program that prints "painted <ns>" and "loaded <ns> <0|1>" on the monotonic clock,
+// before "loaded" perhaps "script <ms>", and then waits for a line on its standard input before it
+// quits.
 StartRun RunStartProgram(const QString &program, const QString &page,
                          const QProcessEnvironment &environment);
 

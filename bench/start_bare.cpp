@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
 
     QWebEngineView view;
     view.resize(777, 537); // the size of the program's page view
-    QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&app](bool ok) {
+    QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&app, &view](bool ok) {
+        PrintScriptTime(view.title());
         PrintMoment("loaded", ok);
         WaitForQuitLine();
         app.quit();

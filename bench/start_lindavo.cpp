@@ -17,17 +17,20 @@ int main(int argc, char *argv[])
     }
     UrlLauncher::Fork();
     const QString page = QString::fromLocal8Bit(argv[1]);
+    WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
 
     FrmPrincipale principale;
     principale.NomeFile = page;
     FirstPaintReport paintReport(&principale, [&principale] { principale.AvviaNavigazione(); });
-    QObject::connect(principale.WB1(), &QWebEngineView::loadFinished, &app, [&app](bool ok) {
-        PrintMoment("loaded", ok);
-        WaitForQuitLine();
-        app.quit();
-    });
+    QObject::connect(principale.WB1(), &QWebEngineView::loadFinished, &app,
+                     [&app, &principale](bool ok) {
+                         PrintScriptTime(principale.WB1()->title());
+                         PrintMoment("loaded", ok);
+                         WaitForQuitLine();
+                         app.quit();
+                     });
     principale.showMaximized();
     return app.exec();
 }

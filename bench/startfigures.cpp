@@ -178,3 +178,40 @@ void MeasureColdStart(Report &report, const Options &options, const Fixtures &fi
     if (options.wants(4))
         MeasureColdStartOnX11(report, options, ours, bare, page);
 }
+
+// Figure 6: a page that computes, its script's own time in the system's engine, which runs V8
+// without its JIT, and in a bare Qt WebEngine program, whose V8 has it. A figure to show what
+// the switch costs, not a goal.
+void MeasureScriptPage(Report &report, const Options &options, const Fixtures &fixtures)
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString ours = folder + QStringLiteral("/bench_start_lindavo");
+    const QString bare = folder + QStringLiteral("/bench_start_bare");
+    Figure script{QStringLiteral("6 script-heavy page: its script"),
+                  QStringLiteral("ms"),
+                  {},
+                  QStringLiteral("bare QtWebEngine, JIT on"),
+                  {},
+                  {Goal::None, 0, QStringLiteral("- (shown beside)")}};
+    // This process has the engine's switches in its environment: the bare program gets none of
+    // them, and the system's start program sets its own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       QStringLiteral("--disable-gpu"));
+    const int runs = options.runs(7, 3);
+    for (int run = 0; run < runs; ++run) {
+        std::fprintf(stderr, "script-heavy page, run %d of %d\n", run + 1, runs);
+        StartRun our, peer;
+        for (int step = 0; step < 2; ++step) {
+            if ((step + run) % 2 == 0)
+                our = RunStartProgram(ours, fixtures.scriptPage(), environment);
+            else
+                peer = RunStartProgram(bare, fixtures.scriptPage(), environment);
+        }
+        if (!Keep(our) || !Keep(peer) || our.scriptMs <= 0 || peer.scriptMs <= 0)
+            continue;
+        script.ours.add(our.scriptMs);
+        script.peer.add(peer.scriptMs);
+    }
+    report.add(script);
+}

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QString>
 #include <QWidget>
 
 #include <cstdio>
@@ -15,6 +16,13 @@ inline void PrintMoment(const char *moment, bool ok = true)
 {
     std::printf("%s %lld %d\n", moment, MonotonicNs(), ok ? 1 : 0);
     std::fflush(stdout);
+}
+
+// A page that times its own script names itself "script MS": that time, before "loaded".
+inline void PrintScriptTime(const QString &title)
+{
+    if (title.startsWith(QLatin1String("script ")))
+        std::printf("script %s\n", qPrintable(title.mid(7)));
 }
 
 // Holds the program, its engine and its helpers as they are until lindavo_bench has measured

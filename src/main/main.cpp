@@ -72,6 +72,7 @@ int main(int argc, char *argv[])
 
     // A screen reader reads the page only when this is set before the application object.
     qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    WebProfile::RegisterScheme();
 
     g_qtHandler = qInstallMessageHandler(StartupHandler);
     QApplication app(argc, argv);

@@ -1,11 +1,7 @@
 #include "toolkit/diskname.h"
 
-#ifdef Q_OS_WIN
-#include <QDir>
-#else
 #include <cerrno>
 #include <unistd.h>
-#endif
 
 namespace DiskName {
 
@@ -146,21 +142,6 @@ QString Join(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-#ifdef Q_OS_WIN
-QString CurrentFolder()
-{
-    return QDir::currentPath();
-}
-
-QString Absolute(const QString &path)
-{
-    const QString slashed = QDir::fromNativeSeparators(path);
-    const bool drive = slashed.size() >= 3 && slashed[1] == u':' && slashed[2] == u'/';
-    if (drive || slashed.startsWith(QLatin1String("//")))
-        return slashed;
-    return CurrentFolder() + QLatin1Char('/') + slashed;
-}
-#else
 QString CurrentFolder()
 {
     QByteArray folder(256, '\0');
@@ -179,6 +160,32 @@ QString Absolute(const QString &path)
     const QString folder = CurrentFolder();
     return folder.isEmpty() ? QString() : Join(folder, path);
 }
-#endif
+
+QUrl Url(const QString &name, const QString &scheme)
+{
+    const std::optional<QByteArray> path = Bytes(Absolute(name));
+    if (!path || path->isEmpty())
+        return QUrl();
+    QByteArray single;
+    for (const char c : *path) {
+        if (c != '/' || !single.endsWith('/'))
+            single.append(c);
+    }
+    const QByteArray host = scheme == QLatin1String("file") ? "//" : "";
+    return QUrl::fromEncoded(scheme.toLatin1() + ':' + host +
+                                 single.toPercentEncoding("/!$&'()*+,;=:@[]"),
+                             QUrl::StrictMode);
+}
+
+QString NameOf(const QUrl &url)
+{
+    if (!url.isValid() || !url.host().isEmpty())
+        return QString();
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!path.startsWith('/') || path.contains('\0'))
+        return QString();
+    return Text(path);
+}
 
 } // namespace DiskName

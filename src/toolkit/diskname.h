@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -34,5 +35,15 @@ QString Join(const QString &folder, const QString &name);
 // the current folder, whatever its first character, and is empty when that folder cannot be
 // named. Nothing else is made of it: no resource prefix, no scheme.
 QString Absolute(const QString &path);
+
+// The address of the file of that name: the scheme, then the absolute name's bytes,
+// percent-encoded, each run of "/" made one (a leading "//" would otherwise name a host); a
+// "file:" address gets its empty host. None for a name that no file can hold.
+QUrl Url(const QString &name, const QString &scheme = QStringLiteral("file"));
+
+// The file name that such an address stands for, byte for byte, whatever its scheme; its query
+// and fragment are no part of it. Empty for an address with a host, without a path or with a
+// NUL in it.
+QString NameOf(const QUrl &url);
 
 } // namespace DiskName

@@ -6,10 +6,6 @@
 #include <QFile>
 #include <QSet>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace Drives {
 
 static QStringList &TestRoots()
@@ -87,18 +83,6 @@ QStringList MountedVolumes(const QByteArray &mountInfo)
     return volumes;
 }
 
-#ifdef Q_OS_WIN
-static QStringList MachineRoots()
-{
-    QStringList roots;
-    const DWORD mask = GetLogicalDrives();
-    for (int letter = 0; letter < 26; ++letter) {
-        if (mask & (1u << letter))
-            roots.append(QChar(u'A' + letter) + QStringLiteral(":/"));
-    }
-    return roots;
-}
-#else
 static QStringList MachineRoots()
 {
     QStringList roots{QStringLiteral("/")};
@@ -107,7 +91,6 @@ static QStringList MachineRoots()
         roots += MountedVolumes(mountInfo.readAll());
     return roots;
 }
-#endif
 
 QStringList Roots()
 {
@@ -116,14 +99,9 @@ QStringList Roots()
 
 static bool Holds(const QString &root, const QString &path)
 {
-#ifdef Q_OS_WIN
-    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
-#else
-    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
-#endif
     if (root.endsWith(QLatin1Char('/')))
-        return path.startsWith(root, cs) || path.compare(root.chopped(1), cs) == 0;
-    return path.compare(root, cs) == 0 || path.startsWith(root + QLatin1Char('/'), cs);
+        return path.startsWith(root) || path == root.chopped(1);
+    return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
 QString RootOf(const QString &path, const QStringList &roots)

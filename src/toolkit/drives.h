@@ -5,11 +5,11 @@
 #include <QStringList>
 
 // The machine's drives, each named by the root of its folder tree ("/" form separators).
-// The one place that knows how the platform finds them.
+// The one place that knows how they are found.
 namespace Drives {
 
-// On Linux "/" and then the volumes mounted under /media, /run/media and /mnt; on Windows
-// the logical drives. Roots added for testing come last.
+// "/" and then the volumes mounted under /media, /run/media and /mnt. Roots added for testing
+// come last.
 QStringList Roots();
 
 // The mount points of removable and external volumes in the text of /proc/self/mountinfo,

@@ -11,18 +11,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QEventLoop>
 #include <QHash>
 #include <QTimer>
 
-#ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
-#endif
 
 namespace FolderScan {
 
@@ -60,25 +57,6 @@ void SortByName(QStringList &names)
     });
 }
 
-#ifdef Q_OS_WIN
-static Listing ReadNow(const QString &folder)
-{
-    QDir dir(folder);
-    if (!dir.exists() || !dir.isReadable())
-        throw ToolkitError::PathNotFound();
-    Listing listing;
-    const auto add = [](Names &names, const QStringList &found) {
-        for (const QString &name : found) {
-            const QByteArray text = name.toUtf8();
-            if (!text.startsWith('.'))
-                names.Add(text.constData(), text.size());
-        }
-    };
-    add(listing.folders, dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted));
-    add(listing.files, dir.entryList(QDir::Files, QDir::Unsorted));
-    return listing;
-}
-#else
 // Symbolic links count as what they point to; a dangling one is neither.
 static unsigned char TypeOf(DIR *dir, const dirent *entry)
 {
@@ -116,7 +94,6 @@ static Listing ReadNow(const QString &folder)
             listing.files.Add(entry->d_name, qsizetype(strlen(entry->d_name)));
     }
 }
-#endif
 
 namespace {
 

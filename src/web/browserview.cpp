@@ -1,17 +1,25 @@
 #include "web/browserview.h"
 
-#include "toolkit/diskname.h"
-#include "web/localpagegate.h"
+#include "web/findbar.h"
+#include "web/localfilehandler.h"
+#include "web/localscheme.h"
 #include "web/webpage.h"
 
+#include <QApplication>
 #include <QChildEvent>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -46,8 +54,16 @@ void EndProcess(qint64 pid)
 
 // The view's page is made on the default profile at the view's first show, which starts the
 // engine: the program configures the profile before.
-BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
+BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new QLabel(this))
 {
+    m_notice->setObjectName(QStringLiteral("avvisopagina"));
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setMargin(16);
+    m_notice->setAutoFillBackground(true);
+    m_notice->setFocusPolicy(Qt::StrongFocus);
+    m_notice->hide();
     // Only a load that starts after the file was asked for is its load.
     connect(this, &QWebEngineView::loadStarted, this, [this] {
         if (m_watch)
@@ -57,49 +73,62 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
         if (m_watch && m_watch->loadStarted)
             m_watch->loadEnded = true;
     });
+    connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
 }
+
+BrowserView::~BrowserView() = default;
 
 void BrowserView::Navigate(const QString &address)
 {
-    const QUrl url = FileUrl(address);
+    const QUrl url = LocalScheme::Address(address);
     if (m_page)
         m_page->UserOpens();
-    LocalPageGate::Choose(page()->profile(), url);
+    LocalFileHandler::SetChosenFile(page()->profile(), url);
+    m_notice->hide();
     WatchRenderer(url);
     load(url);
 }
 
-// The renderer is asked, before the load and then every tenth of a second, which document it
-// shows, until it answers from another one than the page it leaves: a page stuck in a script,
-// or in a handler of its leaving (beforeunload, unload, pagehide, visibilitychange, which run
-// only once the load is under way), does not answer. Then it is ended and the file is loaded
-// again, in a new renderer. The page's own world: a world of the program's own would first have
-// to be made in the page, on the way to the next. A page that fakes its answer only makes the
-// view ask until the load has ended.
+// The renderer is asked a bare literal, before the load and then every tenth of a second,
+// until the new page is in (the engine has committed it) or the load has ended: a page stuck in
+// a script, or in a handler of its leaving (beforeunload, unload, pagehide, visibilitychange,
+// which run only once the load is under way), does not answer. Then it is ended and the file is
+// loaded again, in a new renderer. The page's own world: a world of the program's own would
+// first have to be made in the page, on the way to the next. A new page busy with itself is
+// left alone.
 void BrowserView::WatchRenderer(const QUrl &url)
 {
     m_watch = std::make_shared<Watch>();
     m_watch->url = url;
+    m_watch->leftEntry = history()->currentItemIndex();
+    m_watch->leftVisit = history()->currentItem().lastVisited();
     if (page()->renderProcessPid() > 0)
         Ask(m_watch);
+}
+
+// The page's entry in the history changes when the engine commits the new page, which it does
+// only after the page before has been left: a new entry, or the same one visited anew.
+bool BrowserView::NewPageIn(const Watch &watch)
+{
+    return history()->currentItemIndex() != watch.leftEntry ||
+           history()->currentItem().lastVisited() != watch.leftVisit;
 }
 
 void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
 {
     const qint64 renderer = page()->renderProcessPid();
-    if (watch != m_watch || renderer <= 0)
+    if (watch != m_watch || renderer <= 0 || watch->loadEnded || NewPageIn(*watch))
         return;
     auto answered = std::make_shared<bool>(false);
-    page()->runJavaScript(QStringLiteral("performance.timeOrigin"), QWebEngineScript::MainWorld,
-                          [this, watch, answered](const QVariant &document) {
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,
+                          [this, watch, answered](const QVariant &) {
                               *answered = true;
-                              QTimer::singleShot(AskInterval, this, [this, watch, document] {
-                                  Answered(watch, document);
-                              });
+                              QTimer::singleShot(AskInterval, this, [this, watch] { Ask(watch); });
                           });
     QTimer::singleShot(AnswerTimeout, this, [this, watch, answered, renderer] {
         // A renderer that gave way to another one for the new page holds nothing up.
-        if (*answered || watch != m_watch || renderer != page()->renderProcessPid())
+        if (*answered || watch != m_watch || renderer != page()->renderProcessPid() ||
+            NewPageIn(*watch))
             return;
         m_watch.reset();
         EndRenderer();
@@ -108,41 +137,53 @@ void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
     });
 }
 
-void BrowserView::Answered(const std::shared_ptr<Watch> &watch, const QVariant &document)
-{
-    if (watch != m_watch)
-        return;
-    if (!watch->left.isValid())
-        watch->left = document;
-    else if (document != watch->left)
-        return; // the new page is in
-    if (!watch->loadEnded)
-        Ask(watch);
-}
-
 void BrowserView::EndRenderer()
 {
     QEventLoop loop;
     connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    m_endingRenderer = true;
     EndProcess(page()->renderProcessPid());
     Wait(loop, EndTimeout);
+    m_endingRenderer = false;
 }
 
-// Made from the name's bytes, percent-encoded, so that the engine opens exactly that file; a
-// name that no file can hold gives no address. Runs of "/" are one, as on the disk: a leading
-// "//" would otherwise name a host.
-QUrl BrowserView::FileUrl(const QString &fileName)
+// Drawn by the program over the view, not by the engine: it shows when no renderer can, and no
+// page can make one up or read it. A renderer the view ends itself is not news.
+void BrowserView::RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status)
 {
-    const std::optional<QByteArray> path = DiskName::Bytes(DiskName::Absolute(fileName));
-    if (!path || path->isEmpty())
-        return QUrl();
-    QByteArray single;
-    for (const char c : *path) {
-        if (c != '/' || !single.endsWith('/'))
-            single.append(c);
+    if (m_endingRenderer)
+        return;
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+    case QWebEnginePage::AbnormalTerminationStatus:
+    case QWebEnginePage::CrashedTerminationStatus:
+    case QWebEnginePage::KilledTerminationStatus:
+        ShowNotice(QStringLiteral(
+            "La pagina non è più mostrata: il processo che la mostrava è terminato (per "
+            "esempio per mancanza di memoria).\n\nPer vederla di nuovo, aprila con «Apri» "
+            "dal menu «Files»."));
+        break;
+    default: // no renderer could be started
+        ShowNotice(QStringLiteral(
+            "Le pagine non possono più essere mostrate: il motore che le mostra non riesce ad "
+            "avviarsi.\n\nChiudi il programma con «Esci» dal menu «Files» e avvialo di nuovo."));
+        break;
     }
-    return QUrl::fromEncoded("file://" + single.toPercentEncoding("/!$&'()*+,;=:@[]"),
-                             QUrl::StrictMode);
+}
+
+void BrowserView::ShowNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setAccessibleName(text);
+    m_notice->setGeometry(rect());
+    m_notice->raise();
+    m_notice->show();
+}
+
+void BrowserView::resizeEvent(QResizeEvent *event)
+{
+    QWebEngineView::resizeEvent(event);
+    m_notice->setGeometry(rect());
 }
 
 // The engine's input goes to a child widget that the view makes: watch the user's keys and
@@ -152,6 +193,8 @@ bool BrowserView::event(QEvent *event)
     if (event->type() == QEvent::Show && !m_page) {
         m_page = new WebPage(this);
         setPage(m_page);
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+                &BrowserView::RendererEnded);
     } else if (event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())
@@ -165,6 +208,8 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
     // Only the page's own input counts: a key pressed in a box over the view is not the page's.
     if (watched != focusProxy())
         return QWebEngineView::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
+        return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -204,6 +249,91 @@ void BrowserView::dropEvent(QDropEvent *event)
         event->ignore();
 }
 
+// The keys of a web view, none of them on the menu. They are taken before the page sees them, so
+// no page can keep them from the user.
+bool BrowserView::ViewKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool alt = modifiers == Qt::AltModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    // "+" and "=" need Shift on some keyboards.
+    const bool ctrlShift = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        if (!alt)
+            return false;
+        triggerPageAction(QWebEnginePage::Back);
+        return true;
+    case Qt::Key_Right:
+        if (!alt)
+            return false;
+        triggerPageAction(QWebEnginePage::Forward);
+        return true;
+    case Qt::Key_F5:
+    case Qt::Key_R:
+        if (key->key() == Qt::Key_F5 ? modifiers != Qt::NoModifier : !ctrl)
+            return false;
+        triggerPageAction(QWebEnginePage::Reload);
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (!ctrlShift)
+            return false;
+        Zoom(1);
+        return true;
+    case Qt::Key_Minus:
+        if (!ctrl)
+            return false;
+        Zoom(-1);
+        return true;
+    case Qt::Key_0:
+        if (!ctrl)
+            return false;
+        setZoomFactor(1.0);
+        return true;
+    case Qt::Key_F:
+        if (!ctrl)
+            return false;
+        Find();
+        return true;
+    case Qt::Key_P:
+        if (!ctrl)
+            return false;
+        Print();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BrowserView::Zoom(int steps)
+{
+    setZoomFactor(zoomFactor() + 0.1 * steps);
+}
+
+void BrowserView::Find()
+{
+    if (!m_findBar)
+        m_findBar = new FindBar(this);
+    m_findBar->Open();
+}
+
+// Through Qt's print dialog; one print at a time, the printer kept until it is done.
+void BrowserView::Print()
+{
+    if (m_printer)
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The dialog names the file to print to after it.
+    printer->setDocName(title().isEmpty() ? url().fileName() : title());
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setObjectName(QStringLiteral("dlgstampa"));
+    if (m_page->ShowBox(dialog) != QDialog::Accepted)
+        return;
+    m_printer = std::move(printer);
+    print(m_printer.get());
+}
+
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                             bool enabled)
 {
@@ -241,8 +371,10 @@ void BrowserView::contextMenuEvent(QContextMenuEvent *event)
     }
     if (request->linkUrl().isValid()) {
         menu->addSeparator();
-        AddAction(menu, QStringLiteral("Copia indirizzo &link"),
-                  QWebEnginePage::CopyLinkToClipboard);
+        // The file's own address, as the user knows it, not the scheme's.
+        const QUrl link = LocalScheme::FileAddress(request->linkUrl());
+        menu->addAction(QStringLiteral("Copia indirizzo &link"), this,
+                        [link] { QApplication::clipboard()->setText(link.toString()); });
     }
     menu->addSeparator();
     AddAction(menu, QStringLiteral("&Seleziona tutto"), QWebEnginePage::SelectAll,

@@ -1,9 +1,31 @@
 #pragma once
 
+// The view and what confines the page it shows, layer by layer:
+// - the scheme's handler (LocalFileHandler, LocalFile): every byte a page gets comes from a file
+//   it opened once and judged as opened: a regular file whose real name is of the requested
+//   kind, with no other name on the disk; each document its own origin (LocalScheme), so a
+//   page reads none of the pages it frames; disk work off the UI thread;
+// - the gate (LocalPageGate): only the allowed kinds of request, only through that scheme;
+//   "file:", every address and every other kind of request are refused;
+// - the profile's rules (WebProfile, WebPage): no web address loads in the view, no window,
+//   file picker, download or drop, page dialogs bounded; the engine's riskiest parts off (no
+//   JIT, so no WebAssembly; no WebGL or WebGPU; no canvas read back) and what the gate cannot
+//   see switched off;
+// - the network filter (NetworkFilter): below the engine, no socket but Unix and netlink for
+//   this process and everything it starts, and no host name looked up;
+// - the launcher (UrlLauncher): the only way out to another program: an http(s) address the
+//   user clicked and confirmed in a box that shows it, handed to the user's browser from
+//   outside the filter.
+
+#include <QDateTime>
 #include <QWebEngineView>
 
 #include <memory>
 
+class FindBar;
+class QKeyEvent;
+class QLabel;
+class QPrinter;
 class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
@@ -16,6 +38,7 @@ class BrowserView : public QWebEngineView
 
 public:
     explicit BrowserView(QWidget *parent = nullptr);
+    ~BrowserView() override;
 
     // Shows the file of that name. The text is a file name, never read as a URL: a relative
     // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
@@ -23,33 +46,43 @@ public:
     // A page stuck in a script never lets the next one show: its renderer is ended first.
     void Navigate(const QString &address);
 
-    static QUrl FileUrl(const QString &fileName);
-
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // What the view knows of the renderer while the file the user asked for is on its way.
+    // What the view knows while the file the user asked for is on its way.
     struct Watch
     {
         QUrl url;
-        QVariant left; // the document being left, as the renderer names it
+        int leftEntry = -1; // the history entry of the page being left, and its visit
+        QDateTime leftVisit;
         bool loadStarted = false;
         bool loadEnded = false;
     };
 
     void WatchRenderer(const QUrl &url);
+    bool NewPageIn(const Watch &watch);
     void Ask(const std::shared_ptr<Watch> &watch);
-    void Answered(const std::shared_ptr<Watch> &watch, const QVariant &document);
     void EndRenderer();
+    void RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
+    void ShowNotice(const QString &text);
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
+    bool ViewKey(const QKeyEvent *key);
+    void Zoom(int steps);
+    void Find();
+    void Print();
 
     WebPage *m_page = nullptr;
+    FindBar *m_findBar = nullptr;
+    std::unique_ptr<QPrinter> m_printer; // while a print runs
+    QLabel *m_notice;                    // the program's own word when no renderer shows the page
+    bool m_endingRenderer = false;
     std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
 };

@@ -1,6 +1,7 @@
 #include "web/webpage.h"
 
 #include "common/modalbox.h"
+#include "web/localscheme.h"
 #include "web/urllauncher.h"
 
 #include <QApplication>
@@ -24,11 +25,12 @@ namespace {
 // tells a page's own navigations from a click only for new windows.
 constexpr qint64 UserActionMs = 2000;
 
-// What a local page may show inside the view: local files, and the empty, inline and blob
-// documents of its frames.
+// What a local page may show inside the view: local files through the program's own scheme
+// (never "file:", whose loads the gate refuses), and the empty, inline and blob documents of its
+// frames.
 bool IsLocalContent(const QUrl &url)
 {
-    static const QStringList schemes = {QStringLiteral("file"), QStringLiteral("about"),
+    static const QStringList schemes = {LocalScheme::Name, QStringLiteral("about"),
                                         QStringLiteral("data"), QStringLiteral("blob")};
     return schemes.contains(url.scheme());
 }
@@ -144,7 +146,7 @@ void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
     const QUrl url = request.requestedUrl();
     if (UrlLauncher::IsWebAddress(url))
         OpenInBrowser(url);
-    else if (url.isLocalFile())
+    else if (url.scheme() == LocalScheme::Name)
         load(url);
 }
 
@@ -164,8 +166,8 @@ void WebPage::RefuseDownload(QWebEngineDownloadRequest *download)
     if (download->url() != m_opened)
         return;
     m_opened.clear();
-    const QString name = download->url().isLocalFile() ? download->url().toLocalFile()
-                                                       : download->url().toDisplayString();
+    const QString file = LocalScheme::FileName(download->url());
+    const QString name = file.isEmpty() ? download->url().toDisplayString() : file;
     QMessageBox box(QMessageBox::Information, QStringLiteral("File non mostrato"),
                     QStringLiteral("Questo file non può essere mostrato:\n%1\n\nIl visualizzatore "
                                    "mostra pagine web, testi e immagini; questo file (tipo %2) "

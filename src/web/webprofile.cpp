@@ -1,6 +1,8 @@
 #include "web/webprofile.h"
 
+#include "web/localfilehandler.h"
 #include "web/localpagegate.h"
+#include "web/localscheme.h"
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
 
@@ -28,7 +30,7 @@ void SetSwitches()
 {
     WebProfile::TurnOffSandboxForRoot();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    flags += " --js-flags=--jitless"
+    flags += " \"--js-flags=--jitless --no-expose-wasm\""
              " --disable-3d-apis"
              " --disable-reading-from-canvas"
              " --disable-blink-features=SharedWorker,WebTransport,WebGPU"
@@ -41,6 +43,11 @@ void SetSwitches()
 } // namespace
 
 namespace WebProfile {
+
+void RegisterScheme()
+{
+    LocalScheme::Register();
+}
 
 void TurnOffSandboxForRoot()
 {
@@ -63,6 +70,7 @@ void Configure(QWebEngineProfile *profile)
 {
     // A page from the disk may come from anywhere: every load it makes passes the gate.
     LocalPageGate::InstallOn(profile);
+    LocalFileHandler::InstallOn(profile);
     QWebEngineSettings *settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);

@@ -5,6 +5,10 @@ class QWebEngineProfile;
 // The rules every page of the program lives by.
 namespace WebProfile {
 
+// Registers the program's own scheme for local pages. Call once, before the application object
+// exists; the program and every test call this one function.
+void RegisterScheme();
+
 // Prepares the web engine as the program runs it; the program and every test call this one
 // function. Call once, after the launcher has been forked and the application object exists
 // (and so after the connection to the display), and before the first profile or view: hands
@@ -17,8 +21,9 @@ void PrepareEngine();
 // PrepareEngine does this; a bare program of the benchmarks calls it alone.
 void TurnOffSandboxForRoot();
 
-// Puts the gate on a profile and turns off what it does not need; the main window does this
-// for the default profile before its view shows anything. A second call does nothing new.
+// Puts the gate and the scheme's handler on a profile and turns off what it does not need; the
+// main window does this for the default profile before its view shows anything. A second call
+// does nothing new.
 void Configure(QWebEngineProfile *profile);
 
 } // namespace WebProfile

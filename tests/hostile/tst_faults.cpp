@@ -9,6 +9,7 @@
 #include "toolkit/drives.h"
 #include "toolkit/filelist.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -264,7 +265,7 @@ void TstFaults::rendererDies()
     QCOMPARE(window.Com, QStringLiteral("info"));
 
     QVERIFY(OpenPage(window, QStringLiteral("two.htm"), QStringLiteral("TWO")));
-    QCOMPARE(window.WB1()->url().toLocalFile(), fixture.File(QStringLiteral("two.htm")));
+    QCOMPARE(LocalScheme::FileName(window.WB1()->url()), fixture.File(QStringLiteral("two.htm")));
 }
 
 LINDAVO_TEST_MAIN(TstFaults)

@@ -6,6 +6,7 @@
 #include "main/frmprincipale.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>
@@ -373,7 +374,8 @@ void TstHostileInput::confirm()
     if (Outcome(outcome) == Outcome::Page) {
         QCOMPARE(warnings.Texts(), QStringList());
         QVERIFY(WaitForLoad(loads));
-        QCOMPARE(window.WB1()->url().toLocalFile(), QFileInfo(fullName).absoluteFilePath());
+        QCOMPARE(LocalScheme::FileName(window.WB1()->url()),
+                 QFileInfo(fullName).absoluteFilePath());
         QCOMPARE(PageText(window.WB1()), marker);
     } else {
         QCOMPARE(warnings.Texts(), QStringList{Warnings::FileNotFound()});
@@ -415,7 +417,7 @@ void TstHostileInput::emptyNameBoxKeepsTheDialogOpen()
     QCOMPARE(window.NomeFile, home);
     QCOMPARE(window.Com, QStringLiteral("frmprincipale"));
     QVERIFY(WaitForLoad(loads));
-    QCOMPARE(window.WB1()->url().toLocalFile(), home);
+    QCOMPARE(LocalScheme::FileName(window.WB1()->url()), home);
 }
 
 LINDAVO_TEST_MAIN(TstHostileInput)

@@ -6,6 +6,7 @@
 #include "testmain.h"
 #include "toolkit/filelist.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(m_principale->property("NomeFile").toString(),
                  Gesto(gesto) == Gesto::Picked ? m_cartella->File(nome) : nome);
         QCOMPARE(Pagina(caricate), testo);
-        QCOMPARE(m_principale->WB1()->url(), BrowserView::FileUrl(m_cartella->File(nome)));
+        QCOMPARE(m_principale->WB1()->url(), LocalScheme::Address(m_cartella->File(nome)));
     }
 
     void cancelBeforeAnyConfirmWarns_data()

@@ -153,6 +153,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     UrlLauncher::Fork();
+    WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();
     TstAvvio test;

@@ -2,6 +2,7 @@
 #include "main/frmprincipale.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,7 +280,7 @@ private slots:
         WarningCatcher avvisi;
         w.AvviaNavigazione();
         QVERIFY(WaitForLoad(caricate));
-        QCOMPARE(w.WB1()->url(), QUrl::fromLocalFile(pagina));
+        QCOMPARE(w.WB1()->url(), LocalScheme::Address(pagina));
         QCOMPARE(PageText(w.WB1()), QStringLiteral("Prima pagina"));
         QCOMPARE(avvisi.Texts(), QStringList());
 
@@ -295,7 +296,7 @@ private slots:
         // The page answers from its renderer: a navigation asked for would have started.
         QCOMPARE(PageText(w.WB1()), QStringLiteral("Prima pagina"));
         QCOMPARE(avvii.count(), 1);
-        QCOMPARE(w.WB1()->url(), QUrl::fromLocalFile(pagina));
+        QCOMPARE(w.WB1()->url(), LocalScheme::Address(pagina));
     }
 
     // Last: it runs the application's own event loop until the program would end.

@@ -10,6 +10,7 @@
 #include "toolkit/filelist.h"
 #include "toolkit/namemodel.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QFile>
 #include <QLabel>
@@ -142,8 +143,9 @@ private slots:
     // QTemporaryDir cannot remove names that are not UTF-8.
     void cleanupTestCase() { std::filesystem::remove_all(m_folder); }
 
-    // The address handed to the view is the file's own path, its bytes percent-encoded; for a
-    // name that is text it is the address Qt makes of that path.
+    // A file's address is its own path, its bytes percent-encoded; for a name that is text it is
+    // the address Qt makes of that path. The name it stands for is the name it was made of, under
+    // "file:" and under the program's own scheme alike.
     void fileUrl_data()
     {
         QTest::addColumn<QString>("name");
@@ -162,6 +164,8 @@ private slots:
             << QStringLiteral("//host/a.htm") << QByteArray("file:///host/a.htm");
         QTest::newRow("delimiters") << QStringLiteral("/x/a#b?c%d e[f].htm")
                                     << QByteArray("file:///x/a%23b%3Fc%25d%20e[f].htm");
+        QTest::newRow("dots") << QStringLiteral("/x/y/../z/./a.htm")
+                              << QByteArray("file:///x/y/../z/./a.htm");
     }
 
     void fileUrl()
@@ -169,11 +173,25 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, url);
         CurrentFolder current(m_dir.path());
-        const QUrl made = BrowserView::FileUrl(name);
+        const QUrl made = DiskName::Url(name);
         QCOMPARE(made.toEncoded(), url);
         if (DiskName::Bytes(name) == name.toUtf8() && name.startsWith(QLatin1Char('/')) &&
             !name.startsWith(QLatin1String("//")))
             QCOMPARE(made, QUrl::fromLocalFile(name));
+        const QString absolute = DiskName::NameOf(made);
+        QVERIFY(absolute.startsWith(QLatin1Char('/')) && !absolute.contains(QLatin1String("//")));
+        QCOMPARE(DiskName::Url(absolute), made);
+        if (name.startsWith(QLatin1Char('/')) && !name.startsWith(QLatin1String("//")))
+            QCOMPARE(absolute, name);
+        // The scheme's address takes "." and ".." away, as the engine does for a file's.
+        const QUrl file = made.adjusted(QUrl::NormalizePathSegments);
+        const QUrl scheme = LocalScheme::Address(name);
+        QCOMPARE(scheme.toEncoded(), "lindavo:" + file.toEncoded().mid(int(qstrlen("file://"))));
+        QCOMPARE(LocalScheme::FileName(scheme), DiskName::NameOf(file));
+        // What the engine hands back: the address as it holds it, a query and a fragment added.
+        const QUrl asked = QUrl::fromEncoded(scheme.toEncoded() + "?q=1#f", QUrl::StrictMode);
+        QCOMPARE(LocalScheme::FileName(asked), DiskName::NameOf(file));
+        QCOMPARE(LocalScheme::FileAddress(asked).toEncoded(), file.toEncoded() + "?q=1#f");
     }
 
     void opens_data()

@@ -4,16 +4,22 @@
 
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -23,12 +29,14 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 const QString Secret = QStringLiteral("LINDAVO-SECRET-4711");
 constexpr int LoadTimeout = 20000;
+constexpr int LateShareSeconds = 3;
 
 // Servers on the loopback, and what the test process itself sends them, all made before
 // main(), so before the network filter: a page's attempts can then be asked about.
@@ -188,6 +196,83 @@ bool SaveDot(const QString &fileName, const char *format)
     return QDir().mkpath(QFileInfo(fileName).path()) && dot.save(fileName, format);
 }
 
+// Half a second of a tone, as a sound file that a <video> plays.
+bool SaveTone(const QString &fileName)
+{
+    constexpr quint32 rate = 8000, samples = rate / 2;
+    QByteArray wave;
+    QDataStream out(&wave, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples * 2);
+    for (quint32 i = 0; i < samples; ++i)
+        out << qint16(i % 16 < 8 ? 8000 : -8000);
+    QFile file(fileName);
+    return QDir().mkpath(QFileInfo(fileName).path()) && file.open(QIODevice::WriteOnly) &&
+           file.write(wave) == wave.size();
+}
+
+// A font of the machine's, for a page's own @font-face.
+bool CopyFont(const QString &fileName)
+{
+    QDirIterator it(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    return it.hasNext() && QDir().mkpath(QFileInfo(fileName).path()) &&
+           QFile::copy(it.next(), fileName);
+}
+
+// The web engine's zygotes: children of this process (of any of its threads) started as one.
+QList<pid_t> Zygotes()
+{
+    QList<pid_t> zygotes;
+    QDirIterator threads(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (threads.hasNext()) {
+        QFile children(threads.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child)));
+            if (!child.trimmed().isEmpty() && command.open(QIODevice::ReadOnly) &&
+                command.readAll().contains("--type=zygote"))
+                zygotes << pid_t(child.toInt());
+        }
+    }
+    return zygotes;
+}
+
+// Swaps the link `name` between pointing to `good` and to `other`, as fast as it can, while it
+// lives: each swap puts a new link in place at once (rename), so the name always exists.
+class LinkSwapper
+{
+public:
+    LinkSwapper(const QString &name, const QString &good, const QString &other)
+        : m_thread([this, name = QFile::encodeName(name), good = QFile::encodeName(good),
+                    other = QFile::encodeName(other)] {
+              const QByteArray next = name + ".next";
+              for (bool toGood = false; !m_stop; toGood = !toGood) {
+                  unlink(next.constData());
+                  if (symlink((toGood ? good : other).constData(), next.constData()) == 0)
+                      rename(next.constData(), name.constData());
+              }
+          })
+    {
+    }
+    ~LinkSwapper()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 bool Substitute(const QString &fileName, const QString &placeholder, const QString &value)
 {
     QFile file(fileName);
@@ -250,8 +335,17 @@ private slots:
         QVERIFY(QFile::copy(Fixture("closed/secret.txt"), Fixture("closed/folder.htm/inside.txt")));
         QVERIFY(SaveDot(Fixture("open/images/dot.png"), "PNG"));
         QVERIFY(SaveDot(Fixture("elsewhere/dot.bmp"), "BMP"));
+        QVERIFY(SaveTone(Fixture("open/media/tone.wav")));
+        QVERIFY2(CopyFont(Fixture("open/fonts/shown.ttf")), "no TrueType font in /usr/share/fonts");
         QVERIFY(Substitute(Fixture("open/shown.htm"), QStringLiteral("@ELSEWHERE@"),
-                           QUrl::fromLocalFile(Fixture("elsewhere")).toString()));
+                           Fixture("elsewhere")));
+        // A hard link has no other name to judge: names made so, of files of no page kind.
+        QCOMPARE(link(QFile::encodeName(Fixture("hard/env.txt")).constData(),
+                      QFile::encodeName(Fixture("hard/config.js")).constData()),
+                 0);
+        QCOMPARE(link(QFile::encodeName(Fixture("hard/key.txt")).constData(),
+                      QFile::encodeName(Fixture("hard/logo.htm")).constData()),
+                 0);
         QVERIFY(Substitute(Fixture("network/attempt.js"), QStringLiteral("@TCP@"),
                            QString::number(loopback.tcpPort)));
         QVERIFY(Substitute(Fixture("network/attempt.js"), QStringLiteral("@UDP@"),
@@ -475,6 +569,8 @@ private slots:
                  Secret);
     }
 
+    // A page loads and shows what it names as its own, by a relative or an absolute path; a
+    // "file:" address loads nothing.
     void namedResourcesShow_data()
     {
         QTest::addColumn<QString>("script");
@@ -484,12 +580,29 @@ private slots:
         };
         row("relative png", "document.getElementById('relative').naturalWidth", "4");
         row("absolute bmp", "document.getElementById('absolute').naturalHeight", "3");
+        row("file: address",
+            "document.getElementById('fileaddress').complete && "
+            "document.getElementById('fileaddress').naturalWidth",
+            "0");
         row("style sheet", "getComputedStyle(document.getElementById('styled')).color",
             "rgb(1, 2, 3)");
         row("script", "window.shownScript", "ran");
-        row("frame read by its page",
-            "document.getElementById('framed').contentDocument.body.innerText",
-            "The framed page's own text.");
+        row("font", "[...document.fonts].map(f => f.family + ' ' + f.status).join()",
+            "Shown loaded");
+        row("video",
+            "document.getElementById('video').readyState > 0 && "
+            "document.getElementById('video').duration",
+            "0.5");
+        // Each page its own origin: the frames show, and this page reads neither.
+        row("frames shown", "framesShown.join(' | ')",
+            "A far page's own text. | The framed page's own text.");
+        row("neighbour not read", "String(document.getElementById('framed').contentDocument)",
+            "null");
+        row("far page not read", "String(document.getElementById('far').contentDocument)", "null");
+        row("frames' documents not read",
+            "(() => { try { return frames[0].document.body.innerText "
+            "} catch (e) { return e.name } })()",
+            "SecurityError");
     }
 
     void namedResourcesShow()
@@ -501,17 +614,160 @@ private slots:
         QCOMPARE(Harness::Answer(&view, script, expected), expected);
     }
 
-    void framesetFramesReadEachOther()
+    // The frames of a frameset show and read neither each other nor the page around them.
+    void framesetFramesReadNothing()
     {
         BrowserView view;
         Show(view, Fixture("open/frameset.htm"));
-        const QString text = QStringLiteral("The framed page's own text.");
-        QCOMPARE(Harness::Answer(&view, QStringLiteral("frames['framed'].document.body.innerText"),
-                                 text),
-                 text);
-        QCOMPARE(Harness::Answer(
-                     &view, QStringLiteral("frames['reader'].document.body.dataset.read"), text),
-                 text);
+        const QString shown =
+            QStringLiteral("The framed page's own text. | refused: SecurityError");
+        QCOMPARE(Harness::Answer(&view, QStringLiteral("framesShown.join(' | ')"), shown), shown);
+    }
+
+    // A link swapped again and again between a file of the right kind and another one, while
+    // the page loads a style sheet and a frame through it: it never gets the other file.
+    void swappedLinkGivesNoOtherFile()
+    {
+        BrowserView view;
+        const LinkSwapper style(Fixture("swap/style.css"), "good.css", "other.txt");
+        const LinkSwapper frame(Fixture("swap/frame.htm"), "good.htm", "other.txt");
+        Show(view, Fixture("swap/page.htm"));
+        const QString outcome = Outcome(view);
+        QVERIFY2(outcome.startsWith(QLatin1String("ended: ")), qPrintable(outcome));
+        // Both the right file and the refusals came: the swaps were seen.
+        QVERIFY2(!outcome.contains(QLatin1String("\"goodStyle\":0")) &&
+                     !outcome.contains(QLatin1String("\"goodFrame\":0")),
+                 qPrintable(outcome));
+    }
+
+    // Hard links named as a script and as a page give nothing away; the file the user chose
+    // shows all the same.
+    void hardLinksAreNoResources()
+    {
+        BrowserView view;
+        Show(view, Fixture("hard/page.htm"));
+        const QString outcome = Outcome(view);
+        QVERIFY2(outcome == QLatin1String("refused: neither shown"), qPrintable(outcome));
+        Show(view, Fixture("hard/logo.htm"));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("HARD-LINKED PAGE"));
+    }
+
+    // A page naming a file on a share that answers late: the program keeps answering, and the
+    // file shows once the share answers.
+    void lateShareHoldsOnlyItsLoad()
+    {
+        QTemporaryDir mountPoint;
+        QProcess share;
+        share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        share.start(QStringLiteral("/usr/bin/python3"),
+                    {QFINDTESTDATA("slowshare.py"), mountPoint.path(),
+                     Fixture("open/images/dot.png"), QString::number(LateShareSeconds)});
+        QVERIFY2(share.waitForStarted(), "/usr/bin/python3 does not start");
+        QVERIFY(Harness::WaitFor(
+            [&] { return share.canReadLine() || share.state() != QProcess::Running; },
+            LoadTimeout));
+        const QString said = QString::fromUtf8(share.readLine()).trimmed();
+        if (share.state() != QProcess::Running || said != QLatin1String("ready")) {
+            share.waitForFinished();
+            if (share.exitCode() == 77)
+                QSKIP(qPrintable("no FUSE share can be made here: " + said));
+            QFAIL(qPrintable("the share did not start: " + said));
+        }
+        const auto unmount = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint.path()});
+            // A file of the share still open in the engine keeps it from ending at once.
+            if (!share.waitForFinished(5000)) {
+                share.kill();
+                share.waitForFinished();
+            }
+        });
+        const QString page = Fixture("late.htm");
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<!DOCTYPE html><html><body><img id=late src=\"%1/dot.png\">"
+                                  "</body></html>")
+                       .arg(mountPoint.path())
+                       .toUtf8());
+        file.close();
+
+        BrowserView view;
+        view.resize(777, 537);
+        view.show();
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        // The event loop's longest stand-still while the page waits for the share.
+        QElapsedTimer sinceTick, loading;
+        qint64 longest = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout,
+                         [&] { longest = qMax(longest, sinceTick.restart()); });
+        ticks.start(20);
+        sinceTick.start();
+        loading.start();
+        view.Navigate(page);
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        const qint64 took = loading.elapsed();
+        longest = qMax(longest, sinceTick.elapsed());
+        ticks.stop();
+        QVERIFY2(took >= LateShareSeconds * 1000, qPrintable(QString::number(took)));
+        QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+        QCOMPARE(
+            Harness::RunScript(view.page(), "document.getElementById('late').naturalWidth").toInt(),
+            4);
+    }
+
+    // A renderer that ends under the page (killed, out of memory) leaves the program's own word,
+    // not a grey view; the next file the user opens shows again.
+    void endedRendererSaysSo()
+    {
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        QCOMPARE(kill(pid_t(view.page()->renderProcessPid()), SIGKILL), 0);
+        QVERIFY(Harness::WaitForSignals(ended, 1, LoadTimeout));
+        auto *notice = view.findChild<QLabel *>(QStringLiteral("avvisopagina"));
+        QVERIFY(notice);
+        QVERIFY(Harness::WaitFor([&] { return notice->isVisible(); }));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("La pagina non è più mostrata: il processo che la mostrava è "
+                                "terminato (per esempio per mancanza di memoria).\n\nPer vederla "
+                                "di nuovo, aprila con «Apri» dal menu «Files»."));
+        QCOMPARE(notice->geometry(), view.rect());
+        Show(view, Fixture("open/framed.htm"));
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("The framed page's own text."));
+    }
+
+    // On a machine whose resolver is a local daemon, a host name lookup would pass the network
+    // filter as a Unix socket: the engine is told to look up no name at all.
+    void engineLooksUpNoHostName()
+    {
+        QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")
+                    .contains("\"--host-resolver-rules=MAP * ~NOTFOUND\""));
+    }
+
+    // Last: with its zygotes gone, this process's engine starts no renderer any more. The view
+    // says so, and that the program must be started again, where no page can be shown.
+    void engineThatCannotStartSaysSo()
+    {
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        auto *notice = view.findChild<QLabel *>(QStringLiteral("avvisopagina"));
+        QVERIFY(notice);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        const QList<pid_t> zygotes = Zygotes();
+        QVERIFY(!zygotes.isEmpty());
+        for (const pid_t zygote : zygotes)
+            QCOMPARE(kill(zygote, SIGKILL), 0);
+        kill(pid_t(view.page()->renderProcessPid()), SIGKILL);
+        QVERIFY(Harness::WaitForSignals(ended, 1, LoadTimeout));
+        view.Navigate(Fixture("open/framed.htm"));
+        QVERIFY(Harness::WaitFor(
+            [&] { return notice->isVisible() && notice->text().startsWith("Le pagine"); },
+            LoadTimeout));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("Le pagine non possono più essere mostrate: il motore che le "
+                                "mostra non riesce ad avviarsi.\n\nChiudi il programma con "
+                                "«Esci» dal menu «Files» e avvialo di nuovo."));
     }
 };
 

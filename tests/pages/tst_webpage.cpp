@@ -2,6 +2,7 @@
 #include "main/frmprincipale.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 #include "web/webpage.h"
 
 #include <QClipboard>
@@ -278,7 +279,7 @@ private slots:
         QCOMPARE(boxes.texts,
                  launched.isEmpty() ? QStringList() : QStringList{AskedText(launched)});
         if (!showsTarget) {
-            QCOMPARE(view.url(), BrowserView::FileUrl(links));
+            QCOMPARE(view.url(), LocalScheme::Address(links));
             QCOMPARE(Harness::PageText(&view), QStringLiteral("collegamento"));
         }
     }
@@ -390,30 +391,32 @@ private slots:
         QVERIFY(barrier.Wait());
         QVERIFY(launches.urls.isEmpty());
         QCOMPARE(dialogs.shown, QStringList());
-        QCOMPARE(view.url(), BrowserView::FileUrl(page));
+        QCOMPARE(view.url(), LocalScheme::Address(page));
         QCOMPARE(Harness::PageText(&view), QStringLiteral("script"));
     }
 
     // A page never brings up a file chooser or a save dialog, whatever it calls. The title the
-    // page sets comes from the answer to its last call for a file, after any dialog for it.
+    // page sets comes from the answer to its last call for a file, after any dialog for it. A
+    // page of the program's scheme is no secure context: the pickers are not there at all.
     void noFileChooser_data()
     {
         QTest::addColumn<QString>("element");
         QTest::addColumn<QString>("outcome");
         const QString picker = QStringLiteral(
-            "%1().then(() => document.title = 'scelto', e => document.title = e.name)");
+            "(typeof %1 == 'function' ? %1() : Promise.reject({name: 'absentError'})).then(() => "
+            "document.title = 'scelto', e => document.title = e.name)");
         const QString button = QStringLiteral("<button id=c onclick=\"%1\">scegli</button>");
         // The field's own chooser has no answer a page can see, so a picker asked after it is.
         QTest::newRow("input file")
             << QStringLiteral("<input id=c type=file onclick=\"setTimeout(() => %1, 0)\">")
                    .arg(picker.arg("showOpenFilePicker"))
-            << "AbortError";
+            << "absentError";
         QTest::newRow("showOpenFilePicker")
-            << button.arg(picker.arg("showOpenFilePicker")) << "AbortError";
+            << button.arg(picker.arg("showOpenFilePicker")) << "absentError";
         QTest::newRow("showSaveFilePicker")
-            << button.arg(picker.arg("showSaveFilePicker")) << "AbortError";
+            << button.arg(picker.arg("showSaveFilePicker")) << "absentError";
         QTest::newRow("showDirectoryPicker")
-            << button.arg(picker.arg("showDirectoryPicker")) << "AbortError";
+            << button.arg(picker.arg("showDirectoryPicker")) << "absentError";
     }
 
     void noFileChooser()
@@ -600,15 +603,15 @@ private slots:
 
         Choose(view, "&Indietro");
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
-        QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(first)),
-                 BrowserView::FileUrl(first));
+        QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, LocalScheme::Address(first)),
+                 LocalScheme::Address(first));
         QCOMPARE(Harness::Answer(&view, BodyText, "prima"), QStringLiteral("prima"));
         OpenMenu(view);
         QVERIFY(!Item(view, "&Indietro")->isEnabled());
         Choose(view, "&Avanti");
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
-        QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, BrowserView::FileUrl(second)),
-                 BrowserView::FileUrl(second));
+        QCOMPARE(Becomes<QUrl>([&] { return view.url(); }, LocalScheme::Address(second)),
+                 LocalScheme::Address(second));
         QCOMPARE(Harness::Answer(&view, BodyText, "seconda pagina"),
                  QStringLiteral("seconda pagina"));
 
@@ -742,48 +745,55 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(downloads).filePath(name)));
     }
 
-    // A page that offers itself as a download, again and again, gets no box. The profile tells
-    // this test of a download after WebPage has dealt with it, box and all.
+    // A page that offers a file of its own making as a download, again and again, gets no box.
+    // The profile tells this test of a download after WebPage has dealt with it, box and all.
     void pageDownloadsGetNoBox()
     {
         BrowserView view;
         Harness::WarningCatcher boxes;
         QSignalSpy downloads(view.page()->profile(), &QWebEngineProfile::downloadRequested);
-        Show(view, Page(QStringLiteral("scarica.htm"),
-                        QStringLiteral("<html><body>scarica<script>setInterval(() => { const a = "
-                                       "document.createElement('a'); a.href = 'scarica.htm'; "
-                                       "a.download = 'x.htm'; a.click() }, 100)"
-                                       "</script></body></html>")));
+        Show(view,
+             Page(QStringLiteral("scarica.htm"),
+                  QStringLiteral("<html><body>scarica<script>setInterval(() => { const a = "
+                                 "document.createElement('a'); a.href = URL.createObjectURL(new "
+                                 "Blob(['x'])); "
+                                 "a.download = 'x.htm'; a.click() }, 100)"
+                                 "</script></body></html>")));
         QVERIFY(Harness::WaitForSignals(downloads, 3, LoadTimeout));
         QCOMPARE(boxes.Texts(), QStringList());
     }
 
-    // The engine's own pages: what it shows for a file that is not there, or for a folder, both
-    // refused (Qt 6.4's engine says the page is blocked, Qt 6.8's that the access is denied).
-    void enginePagesAreItalian_data()
+    // A page or frame that cannot be shown gets the program's own page, not the engine's: what
+    // happened and the file's name, as text (the name is never read as HTML).
+    void refusedTargetsShowTheProgramsPage_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing file") << "mancante.htm";
-        QTest::newRow("folder") << "cartella/";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "mancante <b>x</b>.htm"
+                                      << "Il file non esiste.";
+        QTest::newRow("folder") << "cartella"
+                                << "Questo nome non è un file, ma una cartella o un altro oggetto "
+                                   "del disco.";
+        QTest::newRow("no web page") << "nota.txt"
+                                     << "Il file non è una pagina web.";
     }
 
-    void enginePagesAreItalian()
+    void refusedTargetsShowTheProgramsPage()
     {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         m_dir->Folder(QStringLiteral("cartella"));
-        m_dir->Write(QStringLiteral("cartella/dentro.txt"), "dentro");
+        m_dir->Write(QStringLiteral("nota.txt"), "nota");
         BrowserView view;
-        ShowEmpty(view);
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.load(QUrl::fromLocalFile(m_dir->File(name)));
-        QVERIFY(Harness::WaitForSignals(loaded, 1, LoadTimeout));
-        const auto italian = [](const QVariant &answer) {
-            const QString text = answer.toString();
-            return text.contains(QStringLiteral("Questa pagina è stata bloccata")) ||
-                   text.contains(QStringLiteral("L'accesso al file è stato negato"));
-        };
-        const QVariant text = Harness::WaitForAnswer(view.page(), BodyText, italian, LoadTimeout);
-        QVERIFY2(italian(text), qPrintable(text.toString()));
+        Show(view, m_dir->File("meta.htm"));
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        // As a link of the page asks for it: not the file the user chose.
+        view.load(LocalScheme::Address(m_dir->File(name)));
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        const QString expected =
+            "Pagina non mostrata\n\n" + reason + "\n\nFile: " + m_dir->File(name);
+        QCOMPARE(Harness::PageText(&view), expected);
+        QCOMPARE(view.title(), QStringLiteral("Pagina non mostrata"));
     }
 
     // A file dropped on the view, from outside the program: the view keeps its page, the page
@@ -808,6 +818,7 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(m_dir->File("meta.htm"))});
         BrowserView *view = window.WB1();
+        const QString title = view->title();
         const QPoint middle = view->rect().center();
         QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &enter);
@@ -819,8 +830,8 @@ private slots:
         for (int round = 0; round < 3; ++round)
             QVERIFY(Harness::RunScript(view->page(), "1").isValid());
         QCOMPARE(Harness::PageText(view), QStringLiteral("trascina qui"));
-        QCOMPARE(view->title(), QStringLiteral("trascina.htm"));
-        QCOMPARE(view->url(), BrowserView::FileUrl(page));
+        QCOMPARE(view->title(), title);
+        QCOMPARE(view->url(), LocalScheme::Address(page));
         QCOMPARE(loads.size(), 0);
         QCOMPARE(window.NomeFile, page);
     }

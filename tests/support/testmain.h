@@ -15,6 +15,7 @@
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         UrlLauncher::Fork();                                                                       \
+        WebProfile::RegisterScheme();                                                              \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         WebProfile::PrepareEngine();                                                               \

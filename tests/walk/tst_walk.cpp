@@ -10,6 +10,7 @@
 #include "toolkit/filelist.h"
 #include "walkmodel.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -265,7 +266,7 @@ QString Walk::Check() const
     }
     expect("navigations", int(m_loads.count()), m_model.m_navigations);
     if (m_model.m_navigations > 0 && !m_loads.isEmpty()) {
-        expect("page", m_window.WB1()->url().toLocalFile(), m_model.m_lastNavigation);
+        expect("page", LocalScheme::FileName(m_window.WB1()->url()), m_model.m_lastNavigation);
         expect("page loaded", m_loads.last().at(0).toBool(), true);
     }
     QWidget *modal = QApplication::activeModalWidget();

@@ -1,0 +1,170 @@
+#include "web/localfile.h"
+
+#include "toolkit/diskname.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace LocalFile {
+
+namespace {
+
+constexpr int OpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// Opens the resolved name with no symbolic link anywhere on its way. Where the kernel or a
+// filter has no openat2, the last part is opened without following a link and the file's name,
+// as the kernel gives it, must be the name that was resolved.
+int OpenResolved(const char *real)
+{
+    open_how how{};
+    how.flags = OpenFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(syscall(SYS_openat2, AT_FDCWD, real, &how, sizeof how));
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+        return fd;
+    const int opened = open(real, OpenFlags | O_NOFOLLOW);
+    if (opened < 0)
+        return -1;
+    char name[PATH_MAX + 1];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(opened);
+    const ssize_t length = readlink(link.constData(), name, PATH_MAX);
+    if (length < 0 || QByteArrayView(name, length) != QByteArrayView(real)) {
+        close(opened);
+        errno = ELOOP;
+        return -1;
+    }
+    return opened;
+}
+
+// The type the program gives a file: by the extension of its real name; for the chosen file of
+// another kind, text when its first bytes hold no control characters but those of text.
+QByteArray MimeType(const QString &realName, int fd)
+{
+    static const QHash<QString, QByteArray> types{{"htm", "text/html"},
+                                                  {"html", "text/html"},
+                                                  {"shtml", "text/html"},
+                                                  {"xhtml", "application/xhtml+xml"},
+                                                  {"xht", "application/xhtml+xml"},
+                                                  {"css", "text/css"},
+                                                  {"js", "text/javascript"},
+                                                  {"mjs", "text/javascript"},
+                                                  {"png", "image/png"},
+                                                  {"apng", "image/apng"},
+                                                  {"jpg", "image/jpeg"},
+                                                  {"jpeg", "image/jpeg"},
+                                                  {"jfif", "image/jpeg"},
+                                                  {"pjpeg", "image/jpeg"},
+                                                  {"pjp", "image/jpeg"},
+                                                  {"gif", "image/gif"},
+                                                  {"bmp", "image/bmp"},
+                                                  {"ico", "image/x-icon"},
+                                                  {"cur", "image/x-icon"},
+                                                  {"webp", "image/webp"},
+                                                  {"avif", "image/avif"},
+                                                  {"svg", "image/svg+xml"},
+                                                  {"ttf", "font/ttf"},
+                                                  {"otf", "font/otf"},
+                                                  {"ttc", "font/collection"},
+                                                  {"woff", "font/woff"},
+                                                  {"woff2", "font/woff2"},
+                                                  {"mp3", "audio/mpeg"},
+                                                  {"m4a", "audio/mp4"},
+                                                  {"aac", "audio/aac"},
+                                                  {"wav", "audio/wav"},
+                                                  {"flac", "audio/flac"},
+                                                  {"opus", "audio/ogg"},
+                                                  {"oga", "audio/ogg"},
+                                                  {"ogg", "audio/ogg"},
+                                                  {"ogv", "video/ogg"},
+                                                  {"mp4", "video/mp4"},
+                                                  {"m4v", "video/mp4"},
+                                                  {"mov", "video/quicktime"},
+                                                  {"webm", "video/webm"},
+                                                  {"txt", "text/plain"},
+                                                  {"json", "application/json"},
+                                                  {"xml", "text/xml"},
+                                                  {"pdf", "application/pdf"},
+                                                  {"zip", "application/zip"}};
+    const QByteArray known = types.value(QFileInfo(realName).suffix().toLower());
+    if (!known.isEmpty())
+        return known;
+    char start[512];
+    const ssize_t length = pread(fd, start, sizeof start, 0);
+    for (ssize_t i = 0; i < length; ++i) {
+        const uchar c = uchar(start[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1B)
+            return QByteArrayLiteral("application/octet-stream");
+    }
+    return length < 0 ? QByteArrayLiteral("application/octet-stream")
+                      : QByteArrayLiteral("text/plain");
+}
+
+Refusal Failed(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? Refusal::Missing : Refusal::Unreadable;
+}
+
+} // namespace
+
+Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen)
+{
+    const std::optional<QByteArray> path = DiskName::Bytes(name);
+    char real[PATH_MAX];
+    if (!path || path->isEmpty() || !realpath(path->constData(), real))
+        return {-1, 0, {}, path ? Failed(errno) : Refusal::Missing};
+    // A pipe or a device is never opened: reading it could hang, opening some has effects.
+    struct stat status;
+    if (lstat(real, &status) != 0)
+        return {-1, 0, {}, Failed(errno)};
+    if (!S_ISREG(status.st_mode))
+        return {-1, 0, {}, Refusal::NotAFile};
+    const int fd = OpenResolved(real);
+    if (fd < 0)
+        return {-1, 0, {}, Failed(errno)};
+    const QString realName = DiskName::Text(real);
+    const bool shownAsChosen = chosen && admission.mainFrame;
+    Refusal refusal = Refusal::None;
+    if (fstat(fd, &status) != 0)
+        refusal = Refusal::Unreadable;
+    else if (!S_ISREG(status.st_mode))
+        refusal = Refusal::NotAFile;
+    else if (!shownAsChosen && LocalScheme::KindOf(realName) != admission.kind)
+        refusal = Refusal::WrongKind;
+    else if (!shownAsChosen && status.st_nlink > 1)
+        refusal = Refusal::HardLink;
+    if (refusal != Refusal::None) {
+        close(fd);
+        return {-1, 0, {}, refusal};
+    }
+    return {fd, qint64(status.st_size), MimeType(realName, fd), Refusal::None};
+}
+
+Stream::Stream(int fd, qint64 size) : m_fd(fd), m_size(size)
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+Stream::~Stream()
+{
+    ::close(m_fd);
+}
+
+qint64 Stream::readData(char *data, qint64 maxSize)
+{
+    ssize_t length;
+    do
+        length = pread(m_fd, data, size_t(maxSize), pos());
+    while (length < 0 && errno == EINTR);
+    return length;
+}
+
+} // namespace LocalFile

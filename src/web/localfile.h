@@ -1,0 +1,50 @@
+#pragma once
+
+#include "web/localscheme.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// A local file opened once for a request and judged as it was opened: the name is resolved
+// once, and the file opened is the file of that resolved name, with no symbolic link on the
+// way, so no link swapped meanwhile can put another file in its place. Blocking disk work:
+// call it away from the UI thread.
+namespace LocalFile {
+
+enum class Refusal { None, Missing, NotAFile, WrongKind, HardLink, Unreadable };
+
+struct Opened
+{
+    int fd = -1; // owned by the caller when the file was not refused
+    qint64 size = 0;
+    QByteArray mimeType;
+    Refusal refusal = Refusal::None;
+};
+
+// Opens the file of that name for a request the gate admitted. Only a regular file opens; its
+// real name's extension must be of the admitted kind and it must have no other name on the disk
+// (a hard link), unless it is `chosen`: the file the user chose, shown in the main frame whatever
+// it is.
+Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen);
+
+// The opened file's bytes, read from its descriptor as they are asked for, never copied whole.
+// Closes the descriptor.
+class Stream : public QIODevice
+{
+public:
+    Stream(int fd, qint64 size);
+    ~Stream() override;
+
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const int m_fd;
+    const qint64 m_size; // as the file was judged: asking the disk again could wait on a share
+};
+
+} // namespace LocalFile
