@@ -24,6 +24,7 @@
 #include <QWebEngineScript>
 
 #include <memory>
+#include <utility>
 
 #include <csignal>
 
@@ -148,27 +149,23 @@ void BrowserView::EndRenderer()
 }
 
 // Drawn by the program over the view, not by the engine: it shows when no renderer can, and no
-// page can make one up or read it. A renderer the view ends itself is not news.
-void BrowserView::RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status)
+// page can make one up or read it. A renderer the view ends itself is not news. One that ends
+// with no renderer started since the last one ended was never started: the engine can start
+// none (its zygote gone, no shared memory left), whatever status it gives.
+void BrowserView::RendererEnded()
 {
+    const bool started = std::exchange(m_rendererStarted, false);
     if (m_endingRenderer)
         return;
-    switch (status) {
-    case QWebEnginePage::NormalTerminationStatus:
-    case QWebEnginePage::AbnormalTerminationStatus:
-    case QWebEnginePage::CrashedTerminationStatus:
-    case QWebEnginePage::KilledTerminationStatus:
+    if (started)
         ShowNotice(QStringLiteral(
             "La pagina non è più mostrata: il processo che la mostrava è terminato (per "
             "esempio per mancanza di memoria).\n\nPer vederla di nuovo, aprila con «Apri» "
             "dal menu «Files»."));
-        break;
-    default: // no renderer could be started
+    else
         ShowNotice(QStringLiteral(
             "Le pagine non possono più essere mostrate: il motore che le mostra non riesce ad "
             "avviarsi.\n\nChiudi il programma con «Esci» dal menu «Files» e avvialo di nuovo."));
-        break;
-    }
 }
 
 void BrowserView::ShowNotice(const QString &text)
@@ -193,6 +190,13 @@ bool BrowserView::event(QEvent *event)
     if (event->type() == QEvent::Show && !m_page) {
         m_page = new WebPage(this);
         setPage(m_page);
+        // Looked at as a page loads: the engine tells of no renderer that it starts.
+        const auto noteRenderer = [this] {
+            if (m_page->renderProcessPid() > 0)
+                m_rendererStarted = true;
+        };
+        connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
+        connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
                 &BrowserView::RendererEnded);
     } else if (event->type() == QEvent::ChildAdded) {

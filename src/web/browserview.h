@@ -70,7 +70,7 @@ private:
     bool NewPageIn(const Watch &watch);
     void Ask(const std::shared_ptr<Watch> &watch);
     void EndRenderer();
-    void RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
+    void RendererEnded();
     void ShowNotice(const QString &text);
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
@@ -84,5 +84,6 @@ private:
     std::unique_ptr<QPrinter> m_printer; // while a print runs
     QLabel *m_notice;                    // the program's own word when no renderer shows the page
     bool m_endingRenderer = false;
+    bool m_rendererStarted = false; // since the last renderer ended
     std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
 };

@@ -1,6 +1,7 @@
 #include "harness.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -713,6 +714,24 @@ private slots:
         QCOMPARE(
             Harness::RunScript(view.page(), "document.getElementById('late').naturalWidth").toInt(),
             4);
+
+        // A page that names many files on the share holds every thread a page's loads get; the
+        // file the user opens next shows before the share answers any of them.
+        QString many;
+        for (int n = 0; n < 32; ++n)
+            many += QStringLiteral("<img src=\"%1/absent-%2.png\">").arg(mountPoint.path()).arg(n);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("<!DOCTYPE html><html><body>" + many + "</body></html>").toUtf8());
+        file.close();
+        view.Navigate(page);
+        QCOMPARE(Harness::Answer(&view, QStringLiteral("document.images.length"), "32"), "32");
+        loading.restart();
+        loads.clear();
+        view.Navigate(Fixture("open/framed.htm"));
+        QVERIFY(Harness::WaitFor([&] { return loads.contains(QVariantList{true}); }, LoadTimeout));
+        QVERIFY2(loading.elapsed() < LateShareSeconds * 1000,
+                 qPrintable(QString::number(loading.elapsed())));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("The framed page's own text."));
     }
 
     // A renderer that ends under the page (killed, out of memory) leaves the program's own word,
