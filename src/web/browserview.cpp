@@ -1,5 +1,6 @@
 #include "web/browserview.h"
 
+#include "web/findbar.h"
 #include "web/localfilehandler.h"
 #include "web/localscheme.h"
 #include "web/webpage.h"
@@ -11,8 +12,11 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
@@ -20,6 +24,7 @@
 #include <QWebEngineScript>
 
 #include <memory>
+#include <utility>
 
 #include <csignal>
 
@@ -69,7 +74,10 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new
         if (m_watch && m_watch->loadStarted)
             m_watch->loadEnded = true;
     });
+    connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
 }
+
+BrowserView::~BrowserView() = default;
 
 void BrowserView::Navigate(const QString &address)
 {
@@ -141,27 +149,23 @@ void BrowserView::EndRenderer()
 }
 
 // Drawn by the program over the view, not by the engine: it shows when no renderer can, and no
-// page can make one up or read it. A renderer the view ends itself is not news.
-void BrowserView::RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status)
+// page can make one up or read it. A renderer the view ends itself is not news. One that ends
+// with no renderer started since the last one ended was never started: the engine can start
+// none (its zygote gone, no shared memory left), whatever status it gives.
+void BrowserView::RendererEnded()
 {
+    const bool started = std::exchange(m_rendererStarted, false);
     if (m_endingRenderer)
         return;
-    switch (status) {
-    case QWebEnginePage::NormalTerminationStatus:
-    case QWebEnginePage::AbnormalTerminationStatus:
-    case QWebEnginePage::CrashedTerminationStatus:
-    case QWebEnginePage::KilledTerminationStatus:
+    if (started)
         ShowNotice(QStringLiteral(
             "La pagina non è più mostrata: il processo che la mostrava è terminato (per "
             "esempio per mancanza di memoria).\n\nPer vederla di nuovo, aprila con «Apri» "
             "dal menu «Files»."));
-        break;
-    default: // no renderer could be started
+    else
         ShowNotice(QStringLiteral(
             "Le pagine non possono più essere mostrate: il motore che le mostra non riesce ad "
             "avviarsi.\n\nChiudi il programma con «Esci» dal menu «Files» e avvialo di nuovo."));
-        break;
-    }
 }
 
 void BrowserView::ShowNotice(const QString &text)
@@ -186,6 +190,13 @@ bool BrowserView::event(QEvent *event)
     if (event->type() == QEvent::Show && !m_page) {
         m_page = new WebPage(this);
         setPage(m_page);
+        // Looked at as a page loads: the engine tells of no renderer that it starts.
+        const auto noteRenderer = [this] {
+            if (m_page->renderProcessPid() > 0)
+                m_rendererStarted = true;
+        };
+        connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
+        connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
                 &BrowserView::RendererEnded);
     } else if (event->type() == QEvent::ChildAdded) {
@@ -201,6 +212,8 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
     // Only the page's own input counts: a key pressed in a box over the view is not the page's.
     if (watched != focusProxy())
         return QWebEngineView::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
+        return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -238,6 +251,91 @@ void BrowserView::dropEvent(QDropEvent *event)
         QWebEngineView::dropEvent(event);
     else
         event->ignore();
+}
+
+// The keys of a web view, none of them on the menu. They are taken before the page sees them, so
+// no page can keep them from the user.
+bool BrowserView::ViewKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool alt = modifiers == Qt::AltModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    // "+" and "=" need Shift on some keyboards.
+    const bool ctrlShift = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        if (!alt)
+            return false;
+        triggerPageAction(QWebEnginePage::Back);
+        return true;
+    case Qt::Key_Right:
+        if (!alt)
+            return false;
+        triggerPageAction(QWebEnginePage::Forward);
+        return true;
+    case Qt::Key_F5:
+    case Qt::Key_R:
+        if (key->key() == Qt::Key_F5 ? modifiers != Qt::NoModifier : !ctrl)
+            return false;
+        triggerPageAction(QWebEnginePage::Reload);
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (!ctrlShift)
+            return false;
+        Zoom(1);
+        return true;
+    case Qt::Key_Minus:
+        if (!ctrl)
+            return false;
+        Zoom(-1);
+        return true;
+    case Qt::Key_0:
+        if (!ctrl)
+            return false;
+        setZoomFactor(1.0);
+        return true;
+    case Qt::Key_F:
+        if (!ctrl)
+            return false;
+        Find();
+        return true;
+    case Qt::Key_P:
+        if (!ctrl)
+            return false;
+        Print();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BrowserView::Zoom(int steps)
+{
+    setZoomFactor(zoomFactor() + 0.1 * steps);
+}
+
+void BrowserView::Find()
+{
+    if (!m_findBar)
+        m_findBar = new FindBar(this);
+    m_findBar->Open();
+}
+
+// Through Qt's print dialog; one print at a time, the printer kept until it is done.
+void BrowserView::Print()
+{
+    if (m_printer)
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The dialog names the file to print to after it.
+    printer->setDocName(title().isEmpty() ? url().fileName() : title());
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setObjectName(QStringLiteral("dlgstampa"));
+    if (m_page->ShowBox(dialog) != QDialog::Accepted)
+        return;
+    m_printer = std::move(printer);
+    print(m_printer.get());
 }
 
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,

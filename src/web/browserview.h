@@ -22,7 +22,10 @@
 
 #include <memory>
 
+class FindBar;
+class QKeyEvent;
 class QLabel;
+class QPrinter;
 class WebPage;
 
 // The page view: a web view that is only ever told to show a local file, whose scripts cannot
@@ -35,6 +38,7 @@ class BrowserView : public QWebEngineView
 
 public:
     explicit BrowserView(QWidget *parent = nullptr);
+    ~BrowserView() override;
 
     // Shows the file of that name. The text is a file name, never read as a URL: a relative
     // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
@@ -66,13 +70,20 @@ private:
     bool NewPageIn(const Watch &watch);
     void Ask(const std::shared_ptr<Watch> &watch);
     void EndRenderer();
-    void RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
+    void RendererEnded();
     void ShowNotice(const QString &text);
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
+    bool ViewKey(const QKeyEvent *key);
+    void Zoom(int steps);
+    void Find();
+    void Print();
 
     WebPage *m_page = nullptr;
-    QLabel *m_notice; // the program's own word when no renderer shows the page
+    FindBar *m_findBar = nullptr;
+    std::unique_ptr<QPrinter> m_printer; // while a print runs
+    QLabel *m_notice;                    // the program's own word when no renderer shows the page
     bool m_endingRenderer = false;
+    bool m_rendererStarted = false; // since the last renderer ended
     std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
 };

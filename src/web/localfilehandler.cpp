@@ -11,6 +11,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 
+#include <thread>
+
 #include <unistd.h>
 
 using LocalFile::Refusal;
@@ -112,7 +114,7 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const bool chosen = name == m_chosen;
     QPointer<QWebEngineUrlRequestJob> waiting(job);
-    DiskThreads()->start([waiting, name, admission = *admission, chosen] {
+    const auto open = [waiting, name, admission = *admission, chosen] {
         const LocalFile::Opened opened = LocalFile::Open(name, admission, chosen);
         const bool posted = QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -125,5 +127,11 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
             Qt::QueuedConnection);
         if (!posted && opened.fd >= 0)
             close(opened.fd);
-    });
+    };
+    // A page's loads held up by a share that does not answer can fill the threads; the page the
+    // user opens next never waits behind them.
+    if (admission->mainFrame)
+        std::thread(open).detach();
+    else
+        DiskThreads()->start(open);
 }

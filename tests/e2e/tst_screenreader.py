@@ -17,8 +17,6 @@ import subprocess
 import sys
 import tempfile
 
-import pyatspi
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tst_e2e import START_TIMEOUT, STEP_TIMEOUT, EndToEnd, report  # noqa: E402
 from xharness import Desktop, Failure, Session, wait_for  # noqa: E402
@@ -49,13 +47,30 @@ CAPTIONS = {"Nome Files :": "Nome Files", "Tipo file :": "File Internet (*.htm)"
             "Directory :": "Directory", "Unità :": None}
 
 
+def dbus_send(*args):
+    return subprocess.run(["dbus-send", "--print-reply", *args], capture_output=True, text=True,
+                          timeout=30)
+
+
 def switch_on_accessibility():
     """As a screen reader does: org.a11y.Status IsEnabled on the session bus, which starts the
-    accessibility bus."""
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                    "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"],
-                   check=True, capture_output=True, timeout=30)
+    accessibility bus; ready once that bus answers at the address it gives."""
+    done = dbus_send("--session", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                     "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                     "string:IsEnabled", "variant:boolean:true")
+    if done.returncode != 0:
+        raise Failure(f"the accessibility bus cannot be switched on: {done.stderr.strip()}")
+
+    def answers():
+        address = dbus_send("--session", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress")
+        if address.returncode != 0 or '"' not in address.stdout:
+            return False
+        bus = address.stdout.split('"')[1]
+        return dbus_send(f"--bus={bus}", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.GetId").returncode == 0
+
+    wait_for("the accessibility bus to answer", answers, 30, interval=0.2)
 
 
 def children(node):
@@ -69,6 +84,15 @@ def walk(node):
     yield node
     for child in children(node):
         yield from walk(child)
+
+
+# Older AT-SPI names a button's role "push button", newer "button".
+ROLE_NAMES = {"button": "push button"}
+
+
+def role(node):
+    name = node.getRoleName()
+    return ROLE_NAMES.get(name, name)
 
 
 def showing_focusable(node):
@@ -102,35 +126,35 @@ class ScreenReader(EndToEnd):
 
     def page_mismatch(self, app):
         views = [n for n in walk(app) if n.name == "Pagina"]
-        documents = [d for v in views for d in walk(v) if d.getRoleName() == "document web"]
+        documents = [d for v in views for d in walk(v) if role(d) == "document web"]
         if not documents:
             return "no document under the view 'Pagina'"
-        found = [(n.getRoleName(), n.name) for n in walk(documents[0])]
+        found = [(role(n), n.name) for n in walk(documents[0])]
         for wanted in [("heading", "Benvenuti nella prova"), ("link", "il primo collegamento"),
                        ("link", "il secondo")]:
             if wanted not in found:
                 return f"{wanted} is not under the document: {found}"
-        texts = "".join(n.name for n in walk(documents[0]) if n.getRoleName() == "label")
+        texts = "".join(n.name for n in walk(documents[0]) if role(n) == "label")
         if "Un testo da leggere" not in texts:
             return f"the paragraph's text is not under the document: {texts!r}"
         return None
 
     def controls_mismatch(self, app, window_name, wanted, captions=None):
         windows = [n for n in children(app) if n.name == window_name and
-                   n.getRoleName() == "dialog"]
+                   role(n) == "dialog"]
         if not windows:
-            return f"no dialog named {window_name!r}: {[(n.getRoleName(), n.name) for n in children(app)]}"
+            return f"no dialog named {window_name!r}: {[(role(n), n.name) for n in children(app)]}"
         window = windows[0]
         # The items of a list are the list's content, not controls of the window.
         controls = [n for n in walk(window) if showing_focusable(n) and
-                    n.getRoleName() != "list item"]
-        seen = [(n.getRoleName(), n.name, n.description) for n in controls]
+                    role(n) != "list item"]
+        seen = [(role(n), n.name, n.description) for n in controls]
         if len(seen) != len(wanted):
             return f"focusable controls {seen}, not {len(wanted)}"
-        for (role, name, description), control in zip(wanted, seen):
-            if control[0] != role or not control[1] or (name and control[1] != name) or \
+        for (kind, name, description), control in zip(wanted, seen):
+            if control[0] != kind or not control[1] or (name and control[1] != name) or \
                     (description and control[2] != description):
-                return f"{control}, not {(role, name or 'a name', description)}; all: {seen}"
+                return f"{control}, not {(kind, name or 'a name', description)}; all: {seen}"
         for caption, named in (captions or {}).items():
             label = next((n for n in walk(window) if n.name == caption), None)
             if label is None:
@@ -179,6 +203,8 @@ def main():
     work = tempfile.mkdtemp(prefix="lindavo-a11y-")
     try:
         switch_on_accessibility()
+        global pyatspi
+        import pyatspi  # connects to the accessibility bus, which now answers
         with Desktop(args.artefacts) as desktop:
             session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
             test = None

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -40,6 +42,26 @@ Run Start(const QStringList &settings)
 QStringList Lines(const QString &text, const QString &pattern)
 {
     return text.split('\n').filter(QRegularExpression(pattern));
+}
+
+// Whether the web engine has started a helper process for the process of that id: by then it
+// has said everything it says of its start.
+bool EngineStarted(qint64 pid)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.value(1).toLongLong() == pid &&
+            text.mid(open + 1, close - open - 1).startsWith("QtWebEngine"))
+            return true;
+    }
+    return false;
 }
 
 const QString QtReason = QStringLiteral(
@@ -127,6 +149,39 @@ private slots:
         program.waitForFinished();
         QVERIFY(seen);
         QVERIFY2(errors.contains(held), qPrintable(errors));
+    }
+
+    // The engine's notes on how it started (its GL, its switches) only when QT_LOGGING_RULES asks
+    // for them.
+    void engineNotesOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("not asked") << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
+        QTest::newRow("asked") << QStringList{"QT_QPA_PLATFORM=offscreen",
+                                              "QT_LOGGING_RULES=qt.webenginecontext.info=true"}
+                               << true;
+    }
+
+    void engineNotesOnlyWhenAsked()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(bool, printed);
+        QProcess program;
+        program.setProcessEnvironment(Environment(settings));
+        program.start(QStringLiteral(LINDAVO_BINARY), {});
+        QVERIFY(program.waitForStarted());
+        const bool started = QTest::qWaitFor(
+            [&] {
+                return EngineStarted(program.processId()) ||
+                       program.state() == QProcess::NotRunning;
+            },
+            60000);
+        program.kill();
+        program.waitForFinished();
+        QVERIFY(started);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(errors.contains(QLatin1String("|qt.webenginecontext|")), printed);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "harness.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/localscheme.h"
 
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -224,6 +225,25 @@ bool CopyFont(const QString &fileName)
                     QDirIterator::Subdirectories);
     return it.hasNext() && QDir().mkpath(QFileInfo(fileName).path()) &&
            QFile::copy(it.next(), fileName);
+}
+
+// The web engine's zygotes: children of this process (of any of its threads) started as one.
+QList<pid_t> Zygotes()
+{
+    QList<pid_t> zygotes;
+    QDirIterator threads(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (threads.hasNext()) {
+        QFile children(threads.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child)));
+            if (!child.trimmed().isEmpty() && command.open(QIODevice::ReadOnly) &&
+                command.readAll().contains("--type=zygote"))
+                zygotes << pid_t(child.toInt());
+        }
+    }
+    return zygotes;
 }
 
 // Swaps the link `name` between pointing to `good` and to `other`, as fast as it can, while it
@@ -656,8 +676,11 @@ private slots:
         }
         const auto unmount = qScopeGuard([&] {
             QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint.path()});
-            if (!share.waitForFinished(5000))
+            // A file of the share still open in the engine keeps it from ending at once.
+            if (!share.waitForFinished(5000)) {
                 share.kill();
+                share.waitForFinished();
+            }
         });
         const QString page = Fixture("late.htm");
         QFile file(page);
@@ -691,6 +714,24 @@ private slots:
         QCOMPARE(
             Harness::RunScript(view.page(), "document.getElementById('late').naturalWidth").toInt(),
             4);
+
+        // A page that names many files on the share holds every thread a page's loads get; the
+        // file the user opens next shows before the share answers any of them.
+        QString many;
+        for (int n = 0; n < 32; ++n)
+            many += QStringLiteral("<img src=\"%1/absent-%2.png\">").arg(mountPoint.path()).arg(n);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("<!DOCTYPE html><html><body>" + many + "</body></html>").toUtf8());
+        file.close();
+        view.Navigate(page);
+        QCOMPARE(Harness::Answer(&view, QStringLiteral("document.images.length"), "32"), "32");
+        loading.restart();
+        loads.clear();
+        view.Navigate(Fixture("open/framed.htm"));
+        QVERIFY(Harness::WaitFor([&] { return loads.contains(QVariantList{true}); }, LoadTimeout));
+        QVERIFY2(loading.elapsed() < LateShareSeconds * 1000,
+                 qPrintable(QString::number(loading.elapsed())));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("The framed page's own text."));
     }
 
     // A renderer that ends under the page (killed, out of memory) leaves the program's own word,
@@ -721,6 +762,31 @@ private slots:
     {
         QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")
                     .contains("\"--host-resolver-rules=MAP * ~NOTFOUND\""));
+    }
+
+    // Last: with its zygotes gone, this process's engine starts no renderer any more. The view
+    // says so, and that the program must be started again, where no page can be shown.
+    void engineThatCannotStartSaysSo()
+    {
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        auto *notice = view.findChild<QLabel *>(QStringLiteral("avvisopagina"));
+        QVERIFY(notice);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        const QList<pid_t> zygotes = Zygotes();
+        QVERIFY(!zygotes.isEmpty());
+        for (const pid_t zygote : zygotes)
+            QCOMPARE(kill(zygote, SIGKILL), 0);
+        kill(pid_t(view.page()->renderProcessPid()), SIGKILL);
+        QVERIFY(Harness::WaitForSignals(ended, 1, LoadTimeout));
+        view.Navigate(Fixture("open/framed.htm"));
+        QVERIFY(Harness::WaitFor(
+            [&] { return notice->isVisible() && notice->text().startsWith("Le pagine"); },
+            LoadTimeout));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("Le pagine non possono più essere mostrate: il motore che le "
+                                "mostra non riesce ad avviarsi.\n\nChiudi il programma con "
+                                "«Esci» dal menu «Files» e avvialo di nuovo."));
     }
 };
 

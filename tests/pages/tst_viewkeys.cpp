@@ -1,0 +1,249 @@
+// The keys of the page view, pressed where the page has the keyboard, on real pages in the real
+// view: back and forward, reload, zoom, find, print, the page's menu.
+#include "harness.h"
+#include "testmain.h"
+#include "web/browserview.h"
+#include "web/findbar.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <memory>
+#include <QComboBox>
+#include <QDialogButtonBox>
+
+namespace {
+
+constexpr int LoadTimeout = 20000;
+
+// Every key the page gets it refuses, so nothing of the view's own may wait for the page.
+QString Page(const QString &body)
+{
+    return QStringLiteral("<!DOCTYPE html><html><body>%1<script>addEventListener('keydown', e => "
+                          "{ e.preventDefault(); document.title = 'tasto ' + e.key }, true)"
+                          "</script></body></html>")
+        .arg(body);
+}
+
+} // namespace
+
+class TstViewKeys : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Harness::Fixture> m_dir;
+    std::unique_ptr<BrowserView> m_view;
+
+    BrowserView &View() { return *m_view; }
+    QWidget *Input() { return m_view->focusProxy(); }
+
+    void Open(const QString &name, const QString &body, bool takesKeys = true)
+    {
+        const QString html = takesKeys ? Page(body) : body;
+        QVERIFY(Harness::LoadSync(m_view.get(), m_dir->Write(name, html.toUtf8()), LoadTimeout));
+        Input()->setFocus();
+    }
+
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+
+    QString Text() { return Harness::PageText(m_view.get()); }
+
+    FindBar *Bar() { return m_view->findChild<FindBar *>(); }
+    QString Count()
+    {
+        auto *count = m_view->findChild<QLabel *>(QStringLiteral("lblconteggio"));
+        return count ? count->text() : QStringLiteral("no count");
+    }
+
+    QMenu *ShownMenu()
+    {
+        for (QMenu *menu : m_view->findChildren<QMenu *>(QStringLiteral("menupagina")))
+            if (menu->isVisible())
+                return menu;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<Harness::Fixture>();
+        m_view = std::make_unique<BrowserView>();
+        m_view->resize(777, 537);
+        m_view->show();
+        QVERIFY(Harness::WaitExposed(m_view.get()));
+    }
+
+    void backForwardAndReload_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0;
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier);
+    }
+
+    void backForwardAndReload()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        m_dir->Write(QStringLiteral("seconda.htm"), Page(QStringLiteral("seconda")).toUtf8());
+        Open(QStringLiteral("prima.htm"),
+             QStringLiteral("<a href=seconda.htm style='position:fixed;inset:0'>prima</a>"));
+        QSignalSpy loads(&View(), &QWebEngineView::loadFinished);
+        QTest::mouseClick(Input(), Qt::LeftButton, Qt::NoModifier, Input()->rect().center());
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Text(), QStringLiteral("seconda"));
+        Key(Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Text(), QStringLiteral("prima"));
+        Key(Qt::Key_Right, Qt::AltModifier);
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Text(), QStringLiteral("seconda"));
+
+        QVERIFY(
+            Harness::RunScript(View().page(), "document.body.dataset.segno = 'vecchio'").isValid());
+        Key(key, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Harness::Answer(&View(), "document.body.dataset.segno || 'nuovo'", "nuovo"),
+                 QStringLiteral("nuovo"));
+    }
+
+    // Ctrl and +, = or - zoom by the step of Ctrl and the wheel; Ctrl and 0 goes back to 100%.
+    void zoom()
+    {
+        Open(QStringLiteral("zoom.htm"), QStringLiteral("ingrandimento"));
+        QWheelEvent wheel(QPointF(50, 50), Input()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(Input(), &wheel);
+        QVERIFY(Harness::WaitFor([&] { return View().zoomFactor() != 1.0; }));
+        const qreal step = View().zoomFactor() - 1.0;
+        QVERIFY(step > 0);
+        Key(Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(View().zoomFactor(), 1.0);
+        const QList<std::tuple<int, Qt::KeyboardModifiers, qreal>> keys = {
+            {Qt::Key_Plus, Qt::ControlModifier, 1.0 + step},
+            {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 1.0 + 2 * step},
+            {Qt::Key_Equal, Qt::ControlModifier, 1.0 + 3 * step},
+            {Qt::Key_Minus, Qt::ControlModifier, 1.0 + 2 * step},
+            {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 1.0 + 3 * step},
+            {Qt::Key_0, Qt::ControlModifier, 1.0},
+            {Qt::Key_Minus, Qt::ControlModifier, 1.0 - step},
+        };
+        for (const auto &[key, modifiers, factor] : keys) {
+            Key(key, modifiers);
+            QVERIFY2(qAbs(View().zoomFactor() - factor) < 1e-6,
+                     qPrintable(QString::number(View().zoomFactor())));
+        }
+        Key(Qt::Key_0, Qt::ControlModifier);
+        // The page got the Ctrl key alone, never the key pressed with it.
+        const QString last = Harness::RunScript(View().page(), "document.title").toString();
+        QVERIFY2(last.isEmpty() || last == QLatin1String("tasto Control"), qPrintable(last));
+    }
+
+    // Ctrl+F: "Trova:", the text, the count; Enter and Shift+Enter, the buttons; Esc closes the
+    // bar and gives the keyboard back to the page.
+    void find()
+    {
+        Open(QStringLiteral("trova.htm"), QStringLiteral("<p>uno due uno tre uno</p>"));
+        Key(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(Bar() && Bar()->isVisible());
+        auto *text = Bar()->findChild<QLineEdit *>(QStringLiteral("txttrova"));
+        QCOMPARE(QApplication::focusWidget(), text);
+        QCOMPARE(Bar()->findChild<QLabel *>(QStringLiteral("lbltrova"))->text(),
+                 QStringLiteral("Trova:"));
+        QCOMPARE(Bar()->findChild<QLabel *>(QStringLiteral("lbltrova"))->buddy(), text);
+        QTest::keyClicks(text, QStringLiteral("uno"));
+        QCOMPARE(Harness::WaitFor([&] { return Count() == "1 di 3"; }) ? Count() : Count(),
+                 QStringLiteral("1 di 3"));
+        const QList<std::pair<std::function<void()>, QString>> steps = {
+            {[&] { Key(Qt::Key_Return); }, "2 di 3"},
+            {[&] { Key(Qt::Key_Enter, Qt::KeypadModifier); }, "3 di 3"},
+            {[&] { Key(Qt::Key_Return); }, "1 di 3"},
+            {[&] { Key(Qt::Key_Return, Qt::ShiftModifier); }, "3 di 3"},
+            {[&] { Bar()->findChild<QPushButton *>("cmdprecedente")->click(); }, "2 di 3"},
+            {[&] { Bar()->findChild<QPushButton *>("cmdsuccessivo")->click(); }, "3 di 3"},
+            {[&] { QTest::keyClicks(text, QStringLiteral("x")); }, "Nessun risultato"},
+        };
+        for (const auto &[step, count] : steps) {
+            step();
+            QVERIFY2(Harness::WaitFor([&] { return Count() == count; }),
+                     qPrintable(count + " / " + Count()));
+        }
+        Key(Qt::Key_F, Qt::ControlModifier); // again: back to the text, all of it selected
+        QCOMPARE(text->selectedText(), QStringLiteral("unox"));
+        Key(Qt::Key_Escape);
+        QVERIFY(!Bar()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Input());
+        Key(Qt::Key_A);
+        QCOMPARE(Harness::Answer(&View(), "document.title", "tasto a"), QStringLiteral("tasto a"));
+    }
+
+    // The Menu key and Shift+F10 open the page's menu at the element that has the focus.
+    void menuKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << 0;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
+    void menuKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        // The page's menu opens from the key as the engine handles it: a page that takes the key
+        // keeps its menu closed, as it may for a right click.
+        Open(QStringLiteral("menu.htm"),
+             QStringLiteral("<a id=l href=menu.htm style='position:absolute;left:300px;"
+                            "top:250px'>qui</a>"),
+             false);
+        QVERIFY(Harness::RunScript(View().page(), "document.getElementById('l').focus(); true")
+                    .toBool());
+        Key(key, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(Harness::WaitFor([&] { return ShownMenu() != nullptr; }, LoadTimeout));
+        const QPoint at = View().mapFromGlobal(ShownMenu()->pos());
+        ShownMenu()->close();
+        QVERIFY2(QRect(290, 240, 60, 40).contains(at),
+                 qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    }
+
+    // Ctrl+P: Qt's print dialog in Italian; printed to a PDF file, the page gives a file.
+    void print()
+    {
+        Open(QStringLiteral("stampa.htm"), QStringLiteral("<h1>da stampare</h1>"));
+        const QString pdf = m_dir->File(QStringLiteral("stampa.pdf"));
+        QString title, printer;
+        Harness::ModalStep step(QStringLiteral("dlgstampa"), [&](QDialog *dialog) {
+            title = dialog->windowTitle();
+            printer = dialog->findChild<QComboBox *>(QStringLiteral("printers"))->currentText();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            name->clear();
+            QTest::keyClicks(name, pdf);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QSignalSpy printed(&View(), &QWebEngineView::printFinished);
+        Key(Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(step.Ran());
+        QCOMPARE(title, QStringLiteral("Stampa"));
+        QCOMPARE(printer, QStringLiteral("Stampa su file (PDF)"));
+        QVERIFY(Harness::WaitForSignals(printed, 1, LoadTimeout));
+        QCOMPARE(printed.first().first().toBool(), true);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
+    void cleanupTestCase() { m_view.reset(); }
+};
+
+LINDAVO_TEST_MAIN(TstViewKeys)
+#include "tst_viewkeys.moc"
