@@ -34,7 +34,8 @@ namespace {
 // the view waits for an ended renderer to be gone.
 constexpr int AnswerTimeout = 1000;
 constexpr int EndTimeout = 3000;
-constexpr int AskInterval = 100; // between two questions while a page is being left
+constexpr int AskInterval = 100;     // between two questions while a page is being left
+constexpr int NewPageTimeout = 5000; // once the new page is in, which may be busy loading
 
 // Waits for the loop to be quit or the time to be over. The user's input waits meanwhile, so
 // nothing the user does is handled while a renderer is being ended.
@@ -91,12 +92,14 @@ void BrowserView::Navigate(const QString &address)
 }
 
 // The renderer is asked a bare literal, before the load and then every tenth of a second,
-// until the new page is in (the engine has committed it) or the load has ended: a page stuck in
-// a script, or in a handler of its leaving (beforeunload, unload, pagehide, visibilitychange,
-// which run only once the load is under way), does not answer. Then it is ended and the file is
-// loaded again, in a new renderer. The page's own world: a world of the program's own would
-// first have to be made in the page, on the way to the next. A new page busy with itself is
-// left alone.
+// until the load has ended: a page stuck in a script, or in a handler of its leaving
+// (beforeunload, unload, pagehide, visibilitychange, which run only once the load is under
+// way), does not answer. Then it is ended and the file is loaded again, in a new renderer.
+// Until the engine has committed the new page a second without an answer is a stuck page; after
+// that the renderer may be busy with the new page itself, which is given longer: the page left
+// can still hold a renderer that it shares with the new one, by its unload handlers, which the
+// engine runs once the new page is in. The page's own world: a world of the program's own
+// would first have to be made in the page, on the way to the next.
 void BrowserView::WatchRenderer(const QUrl &url)
 {
     m_watch = std::make_shared<Watch>();
@@ -108,7 +111,7 @@ void BrowserView::WatchRenderer(const QUrl &url)
 }
 
 // The page's entry in the history changes when the engine commits the new page, which it does
-// only after the page before has been left: a new entry, or the same one visited anew.
+// only after the page before has been asked to leave: a new entry, or the same one visited anew.
 bool BrowserView::NewPageIn(const Watch &watch)
 {
     return history()->currentItemIndex() != watch.leftEntry ||
@@ -118,7 +121,7 @@ bool BrowserView::NewPageIn(const Watch &watch)
 void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
 {
     const qint64 renderer = page()->renderProcessPid();
-    if (watch != m_watch || renderer <= 0 || watch->loadEnded || NewPageIn(*watch))
+    if (watch != m_watch || renderer <= 0 || watch->loadEnded)
         return;
     auto answered = std::make_shared<bool>(false);
     page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,
@@ -126,10 +129,11 @@ void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
                               *answered = true;
                               QTimer::singleShot(AskInterval, this, [this, watch] { Ask(watch); });
                           });
-    QTimer::singleShot(AnswerTimeout, this, [this, watch, answered, renderer] {
+    const int timeout = NewPageIn(*watch) ? NewPageTimeout : AnswerTimeout;
+    QTimer::singleShot(timeout, this, [this, watch, answered, renderer] {
         // A renderer that gave way to another one for the new page holds nothing up.
-        if (*answered || watch != m_watch || renderer != page()->renderProcessPid() ||
-            NewPageIn(*watch))
+        if (*answered || watch != m_watch || watch->loadEnded ||
+            renderer != page()->renderProcessPid())
             return;
         m_watch.reset();
         EndRenderer();
