@@ -189,7 +189,7 @@ class TstDialogLists : public QObject
     QString m_missing;     // a drive whose root does not exist, listed right after it
     QString m_nomeFile, m_com;
 
-    QString Sotto(const QString &name = QString()) const
+    QString Opening(const QString &name = QString()) const
     {
         return m_drive.filePath(QStringLiteral("sotto") + (name.isEmpty() ? "" : "/" + name));
     }
@@ -240,13 +240,13 @@ private slots:
         for (const char *folder : {"sotto/uno", "sotto/due", "sotto/rotta"})
             QVERIFY(QDir().mkpath(m_drive.filePath(QLatin1String(folder))));
         for (const char *file : {"a.htm", "b.htm", "rotta/x.htm", "rotta/y.htm", "rotta/z.htm"})
-            Write(Sotto(QLatin1String(file)));
+            Write(Opening(QLatin1String(file)));
         AddDrives();
     }
 
     void cleanupTestCase() { Drives::ClearRootsForTesting(); }
 
-    void init() { QVERIFY(QDir::setCurrent(Sotto())); }
+    void init() { QVERIFY(QDir::setCurrent(Opening())); }
 
     // The file list holds the focus when the dialog opens, on a file not yet picked: the first
     // Down picks that file, and Enter confirms it.
@@ -261,7 +261,7 @@ private slots:
         });
         QCOMPARE(focus, QStringLiteral("filfile"));
         QCOMPARE(picked, QStringLiteral("a.htm"));
-        QCOMPARE(m_nomeFile, Sotto(QStringLiteral("a.htm")));
+        QCOMPARE(m_nomeFile, Opening(QStringLiteral("a.htm")));
     }
 
     // The drive list, reached by Shift+Tab, moves by Down to the drive that cannot be read:
@@ -286,7 +286,7 @@ private slots:
         });
         QCOMPARE(focus, QStringLiteral("drvunita"));
         QCOMPARE(warnings.Texts(), QStringList{Warnings::WrongDrive()});
-        QCOMPARE(folder, Sotto());
+        QCOMPARE(folder, Opening());
         QCOMPARE(drive, m_drive.path());
         QVERIFY(agree);
         QCOMPARE(files, 2);
@@ -298,8 +298,9 @@ private slots:
     // folder and as a drive.
     void openingReadsOnce()
     {
-        const QStringList appearing = {Sotto(QStringLiteral("uno")), Sotto(QStringLiteral("due"))};
-        g_opened = Watched::Of(Sotto());
+        const QStringList appearing = {Opening(QStringLiteral("uno")),
+                                       Opening(QStringLiteral("due"))};
+        g_opened = Watched::Of(Opening());
         g_opens = 0;
         g_onOpen = [&] { Drives::AddRootForTesting(appearing.value(g_opens - 1)); };
         QStringList folderRows, driveRows;
@@ -323,7 +324,7 @@ private slots:
     // list stays where it was, and the folder's handle is closed.
     void failedReadIsNotTheEnd()
     {
-        g_failing = Watched::Of(Sotto(QStringLiteral("rotta")));
+        g_failing = Watched::Of(Opening(QStringLiteral("rotta")));
         g_served = 0;
         const int openFiles = OpenFiles();
         QString folder;
@@ -338,7 +339,7 @@ private slots:
         });
         g_failing = {};
         QVERIFY(g_served > 1);
-        QCOMPARE(folder, Sotto());
+        QCOMPARE(folder, Opening());
         QCOMPARE(changes, 0);
         QCOMPARE(files, 2);
         QCOMPARE(OpenFiles(), openFiles);
@@ -458,9 +459,9 @@ private slots:
                      warningsAt.first() < FolderScan::ReadBoundMs + 1500,
                  qPrintable(QString::number(warningsAt.first())));
         QVERIFY2(ticksWhileWaiting >= 10, qPrintable(QString::number(ticksWhileWaiting)));
-        QCOMPARE(folder, Sotto());
+        QCOMPARE(folder, Opening());
         QCOMPARE(drive, m_drive.path());
-        QCOMPARE(label, Sotto());
+        QCOMPARE(label, Opening());
         QCOMPARE(files, 2);
         QVERIFY(agree);
         QVERIFY2(threadsAfter <= threadsBefore + 1,
