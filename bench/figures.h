@@ -26,3 +26,4 @@ void MeasureFolderChange(Report &report, const Options &options, const Fixtures 
                          FrmPrincipale &principale);
 void MeasureDialogOpening(Report &report, const Options &options, const Fixtures &fixtures,
                           FrmPrincipale &principale);
+void MeasureLongUse(Report &report, const Options &options);

@@ -59,7 +59,9 @@ int main(int argc, char *argv[])
         MeasureColdStart(report, options, fixtures); // first, while this engine is idle
     if (options.wants(6))
         MeasureScriptPage(report, options, fixtures);
-    FrmPrincipale principale; // once: the dialogs need its coordination fields
+    if (options.wants(7))
+        MeasureLongUse(report, options); // in processes of their own, while this one is idle
+    FrmPrincipale principale;            // once: the dialogs need its coordination fields
     principale.show();
     if (options.wants(3))
         MeasurePages(report, options, fixtures, principale);
