@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
@@ -466,6 +467,55 @@ private slots:
                  qPrintable(
                      QStringLiteral("%1 threads, %2 before").arg(threadsAfter).arg(threadsBefore)));
         QVERIFY(visibleAtWarning && visibleAfter);
+    }
+
+    // On X, a click on "&Annulla" while the drive is read is not taken then: the user's input
+    // waits for the read, and once the warning is up the dialog behind it takes none, so the
+    // drive change ends as it would in a program busy until then. The same click afterwards
+    // closes the dialog: it does reach the button.
+    void clickWhileADriveIsRead()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server's own input: tst_dialoglists_x11 runs it");
+        const QString hanging = m_drive.path() + QStringLiteral("-muta");
+        QVERIFY(QDir().mkpath(hanging));
+        const auto removeFolder = qScopeGuard([&] { QDir().rmdir(hanging); });
+        SilentDrive silent(hanging);
+        if (!silent.failure().isEmpty())
+            QSKIP(qPrintable(silent.failure()));
+        Drives::ClearRootsForTesting();
+        for (const QString &root : {m_drive.path(), hanging})
+            Drives::AddRootForTesting(root);
+        const auto restoreDrives = qScopeGuard([&] { AddDrives(); });
+        // The warning stays up a while, as for a user who reads it; the held click comes in then.
+        QStringList warnings;
+        ModalWatch boxes([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
+                         [&warnings](QWidget *window) {
+                             auto *box = static_cast<QMessageBox *>(window);
+                             warnings << box->text();
+                             QTimer::singleShot(500, box, &QMessageBox::accept);
+                         });
+        bool openAfterTheChange = false, closedByTheSameClick = false;
+        Run([&](const DialogControls &dialog) {
+            QPushButton *cancel = dialog.m_cancel;
+            const QPoint point = cancel->mapToGlobal(cancel->rect().center());
+            const QStringList click = {QStringLiteral("mousemove"), QString::number(point.x()),
+                                       QString::number(point.y()), QStringLiteral("click"),
+                                       QStringLiteral("1")};
+            Press(dialog, Qt::Key_Tab, Qt::ShiftModifier);
+            QTimer::singleShot(300, cancel, [click] {
+                QProcess::startDetached(QStringLiteral("xdotool"), click);
+            });
+            Press(dialog, Qt::Key_Down);
+            openAfterTheChange = dialog.m_window->isVisible() && m_com == QLatin1String("html");
+            QDialog *window = dialog.m_window;
+            QTimer::singleShot(10000, window, &QDialog::reject); // a click that never comes
+            QProcess::execute(QStringLiteral("xdotool"), click);
+            closedByTheSameClick = WaitFor([window] { return !window->isVisible(); }, 5000);
+        });
+        QCOMPARE(warnings, QStringList{Warnings::WrongDrive()});
+        QVERIFY(openAfterTheChange);
+        QVERIFY(closedByTheSameClick);
     }
 
     // A read that never ends holds up no exit: this program run again picks the drive that does
