@@ -77,7 +77,9 @@ int main(int argc, char *argv[])
     g_qtHandler = qInstallMessageHandler(StartupHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_qtHandler);
-    // The engine's notes on how it started are printed only when QT_LOGGING_RULES asks for them.
+    // The engine's notes on how it started (Qt 6.4 gives them as information, later releases
+    // as debug messages, which Qt keeps quiet for its own categories) are printed only when
+    // QT_LOGGING_RULES asks for them.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     Language::SetItalian();
     // An empty display name, not a missing one: Qt then writes a window's empty caption as it

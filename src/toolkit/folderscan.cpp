@@ -127,10 +127,10 @@ std::shared_ptr<PendingRead> StartRead(const QString &folder)
     return read;
 }
 
-// While a read is waited for, the user's input stays queued for after it, as it does behind a
-// program that is busy, and a window is not closed: Qt refuses so a window behind a modal one,
-// and closing the dialog in the middle of its drive change would run its Unload there.
-// Everything else goes on: painting, timers, the page.
+// While a read is waited for, the user's input stays queued for after it, as behind a program
+// that is busy, and no window closes, as none closes behind a modal window: closing the dialog
+// in the middle of its drive change would run its Unload there. Everything else goes on:
+// painting, timers, the page.
 class CloseRefusal : public QObject
 {
 public:

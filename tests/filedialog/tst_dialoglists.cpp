@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
@@ -188,7 +189,7 @@ class TstDialogLists : public QObject
     QString m_missing;     // a drive whose root does not exist, listed right after it
     QString m_nomeFile, m_com;
 
-    QString Sotto(const QString &name = QString()) const
+    QString Opening(const QString &name = QString()) const
     {
         return m_drive.filePath(QStringLiteral("sotto") + (name.isEmpty() ? "" : "/" + name));
     }
@@ -239,13 +240,13 @@ private slots:
         for (const char *folder : {"sotto/uno", "sotto/due", "sotto/rotta"})
             QVERIFY(QDir().mkpath(m_drive.filePath(QLatin1String(folder))));
         for (const char *file : {"a.htm", "b.htm", "rotta/x.htm", "rotta/y.htm", "rotta/z.htm"})
-            Write(Sotto(QLatin1String(file)));
+            Write(Opening(QLatin1String(file)));
         AddDrives();
     }
 
     void cleanupTestCase() { Drives::ClearRootsForTesting(); }
 
-    void init() { QVERIFY(QDir::setCurrent(Sotto())); }
+    void init() { QVERIFY(QDir::setCurrent(Opening())); }
 
     // The file list holds the focus when the dialog opens, on a file not yet picked: the first
     // Down picks that file, and Enter confirms it.
@@ -260,7 +261,7 @@ private slots:
         });
         QCOMPARE(focus, QStringLiteral("filfile"));
         QCOMPARE(picked, QStringLiteral("a.htm"));
-        QCOMPARE(m_nomeFile, Sotto(QStringLiteral("a.htm")));
+        QCOMPARE(m_nomeFile, Opening(QStringLiteral("a.htm")));
     }
 
     // The drive list, reached by Shift+Tab, moves by Down to the drive that cannot be read:
@@ -285,7 +286,7 @@ private slots:
         });
         QCOMPARE(focus, QStringLiteral("drvunita"));
         QCOMPARE(warnings.Texts(), QStringList{Warnings::WrongDrive()});
-        QCOMPARE(folder, Sotto());
+        QCOMPARE(folder, Opening());
         QCOMPARE(drive, m_drive.path());
         QVERIFY(agree);
         QCOMPARE(files, 2);
@@ -297,8 +298,9 @@ private slots:
     // folder and as a drive.
     void openingReadsOnce()
     {
-        const QStringList appearing = {Sotto(QStringLiteral("uno")), Sotto(QStringLiteral("due"))};
-        g_opened = Watched::Of(Sotto());
+        const QStringList appearing = {Opening(QStringLiteral("uno")),
+                                       Opening(QStringLiteral("due"))};
+        g_opened = Watched::Of(Opening());
         g_opens = 0;
         g_onOpen = [&] { Drives::AddRootForTesting(appearing.value(g_opens - 1)); };
         QStringList folderRows, driveRows;
@@ -322,7 +324,7 @@ private slots:
     // list stays where it was, and the folder's handle is closed.
     void failedReadIsNotTheEnd()
     {
-        g_failing = Watched::Of(Sotto(QStringLiteral("rotta")));
+        g_failing = Watched::Of(Opening(QStringLiteral("rotta")));
         g_served = 0;
         const int openFiles = OpenFiles();
         QString folder;
@@ -337,7 +339,7 @@ private slots:
         });
         g_failing = {};
         QVERIFY(g_served > 1);
-        QCOMPARE(folder, Sotto());
+        QCOMPARE(folder, Opening());
         QCOMPARE(changes, 0);
         QCOMPARE(files, 2);
         QCOMPARE(OpenFiles(), openFiles);
@@ -457,15 +459,64 @@ private slots:
                      warningsAt.first() < FolderScan::ReadBoundMs + 1500,
                  qPrintable(QString::number(warningsAt.first())));
         QVERIFY2(ticksWhileWaiting >= 10, qPrintable(QString::number(ticksWhileWaiting)));
-        QCOMPARE(folder, Sotto());
+        QCOMPARE(folder, Opening());
         QCOMPARE(drive, m_drive.path());
-        QCOMPARE(label, Sotto());
+        QCOMPARE(label, Opening());
         QCOMPARE(files, 2);
         QVERIFY(agree);
         QVERIFY2(threadsAfter <= threadsBefore + 1,
                  qPrintable(
                      QStringLiteral("%1 threads, %2 before").arg(threadsAfter).arg(threadsBefore)));
         QVERIFY(visibleAtWarning && visibleAfter);
+    }
+
+    // On X, a click on "&Annulla" while the drive is read is not taken then: the user's input
+    // waits for the read, and once the warning is up the dialog behind it takes none, so the
+    // drive change ends as it would in a program busy until then. The same click afterwards
+    // closes the dialog: it does reach the button.
+    void clickWhileADriveIsRead()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server's own input: tst_dialoglists_x11 runs it");
+        const QString hanging = m_drive.path() + QStringLiteral("-muta");
+        QVERIFY(QDir().mkpath(hanging));
+        const auto removeFolder = qScopeGuard([&] { QDir().rmdir(hanging); });
+        SilentDrive silent(hanging);
+        if (!silent.failure().isEmpty())
+            QSKIP(qPrintable(silent.failure()));
+        Drives::ClearRootsForTesting();
+        for (const QString &root : {m_drive.path(), hanging})
+            Drives::AddRootForTesting(root);
+        const auto restoreDrives = qScopeGuard([&] { AddDrives(); });
+        // The warning stays up a while, as for a user who reads it; the held click comes in then.
+        QStringList warnings;
+        ModalWatch boxes([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
+                         [&warnings](QWidget *window) {
+                             auto *box = static_cast<QMessageBox *>(window);
+                             warnings << box->text();
+                             QTimer::singleShot(500, box, &QMessageBox::accept);
+                         });
+        bool openAfterTheChange = false, closedByTheSameClick = false;
+        Run([&](const DialogControls &dialog) {
+            QPushButton *cancel = dialog.m_cancel;
+            const QPoint point = cancel->mapToGlobal(cancel->rect().center());
+            const QStringList click = {QStringLiteral("mousemove"), QString::number(point.x()),
+                                       QString::number(point.y()), QStringLiteral("click"),
+                                       QStringLiteral("1")};
+            Press(dialog, Qt::Key_Tab, Qt::ShiftModifier);
+            QTimer::singleShot(300, cancel, [click] {
+                QProcess::startDetached(QStringLiteral("xdotool"), click);
+            });
+            Press(dialog, Qt::Key_Down);
+            openAfterTheChange = dialog.m_window->isVisible() && m_com == QLatin1String("html");
+            QDialog *window = dialog.m_window;
+            QTimer::singleShot(10000, window, &QDialog::reject); // a click that never comes
+            QProcess::execute(QStringLiteral("xdotool"), click);
+            closedByTheSameClick = WaitFor([window] { return !window->isVisible(); }, 5000);
+        });
+        QCOMPARE(warnings, QStringList{Warnings::WrongDrive()});
+        QVERIFY(openAfterTheChange);
+        QVERIFY(closedByTheSameClick);
     }
 
     // A read that never ends holds up no exit: this program run again picks the drive that does

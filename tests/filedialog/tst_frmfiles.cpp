@@ -20,7 +20,7 @@ using namespace Harness;
 
 namespace {
 
-void Crea(const QString &name)
+void CreatePage(const QString &name)
 {
     QFile file(name);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
@@ -33,82 +33,82 @@ class TstFrmFiles : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_radice;  // a drive of its own holding the pages; the current folder
-    QTemporaryDir m_seconda; // another readable drive
-    QString m_mancante;      // a drive whose root does not exist
-    QString m_partenza;
+    QTemporaryDir m_root;   // a drive of its own holding the pages; the current folder
+    QTemporaryDir m_second; // another readable drive
+    QString m_missing;      // a drive whose root does not exist
+    QString m_startFolder;
     // The coordination fields the dialog answers through.
     QString m_nomeFile;
     QString m_com;
 
-    template <class T> T *Controllo(frmfiles &dialogo, const char *nome)
+    template <class T> T *Control(frmfiles &dialog, const char *name)
     {
-        T *controllo = dialogo.findChild<T *>(QLatin1String(nome));
-        if (!controllo)
-            qWarning("missing control %s", nome);
-        return controllo;
+        T *control = dialog.findChild<T *>(QLatin1String(name));
+        if (!control)
+            qWarning("missing control %s", name);
+        return control;
     }
 
-    QString R(const QString &relativo = QString()) const
+    QString R(const QString &relative = QString()) const
     {
-        return relativo.isEmpty() ? m_radice.path() : m_radice.filePath(relativo);
+        return relative.isEmpty() ? m_root.path() : m_root.filePath(relative);
     }
 
-    void Mostra(frmfiles &dialogo)
+    void ShowActive(frmfiles &dialog)
     {
-        dialogo.show();
-        QVERIFY(WaitActive(&dialogo));
+        dialog.show();
+        QVERIFY(WaitActive(&dialog));
     }
 
-    struct Stato
+    struct State
     {
-        QString drive, cartella, file, etichetta;
+        QString drive, folder, file, label;
     };
 
-    Stato Leggi(frmfiles &dialogo)
+    State ReadState(frmfiles &dialog)
     {
-        return {Controllo<DriveList>(dialogo, "drvunita")->Drive(),
-                Controllo<DirList>(dialogo, "dirdirectory")->Path(),
-                Controllo<FileList>(dialogo, "filfile")->Path(),
-                Controllo<QLabel>(dialogo, "lblnomedir")->text()};
+        return {Control<DriveList>(dialog, "drvunita")->Drive(),
+                Control<DirList>(dialog, "dirdirectory")->Path(),
+                Control<FileList>(dialog, "filfile")->Path(),
+                Control<QLabel>(dialog, "lblnomedir")->text()};
     }
 
     // The drive list shows the drive of the folder list's path; the file list and the folder
     // label stand on that path.
-    void VerificaAccordo(frmfiles &dialogo)
+    void VerifyAgreement(frmfiles &dialog)
     {
-        const Stato stato = Leggi(dialogo);
-        QCOMPARE(stato.file, stato.cartella);
-        QCOMPARE(stato.etichetta, stato.cartella);
-        QCOMPARE(stato.drive, Drives::RootOf(stato.cartella, Drives::Roots()));
+        const State state = ReadState(dialog);
+        QCOMPARE(state.file, state.folder);
+        QCOMPARE(state.label, state.folder);
+        QCOMPARE(state.drive, Drives::RootOf(state.folder, Drives::Roots()));
     }
 
-    void AggiungiUnita()
+    void AddDrives()
     {
-        Drives::AddRootForTesting(m_radice.path());
-        Drives::AddRootForTesting(m_seconda.path());
-        Drives::AddRootForTesting(m_mancante);
+        Drives::AddRootForTesting(m_root.path());
+        Drives::AddRootForTesting(m_second.path());
+        Drives::AddRootForTesting(m_missing);
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_radice.isValid() && m_seconda.isValid());
-        for (const char *nome : {"pagina.htm", "PAGE.HTM", "b.html", "nota.txt", ".nascosto.htm"})
-            Crea(R(QLatin1String(nome)));
+        QVERIFY(m_root.isValid() && m_second.isValid());
+        for (const char *name : {"pagina.htm", "PAGE.HTM", "b.html", "nota.txt", ".nascosto.htm"})
+            CreatePage(R(QLatin1String(name)));
         QVERIFY(QDir().mkpath(R(QStringLiteral("sotto"))));
         QVERIFY(QDir().mkpath(R(QStringLiteral(".cache"))));
-        Crea(R(QStringLiteral("sotto/dentro.htm")));
-        Crea(m_seconda.filePath(QStringLiteral("altrove.htm")));
-        m_mancante = m_radice.path() + QStringLiteral("-non-esiste");
-        AggiungiUnita();
-        m_partenza = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_radice.path()));
+        CreatePage(R(QStringLiteral("sotto/dentro.htm")));
+        CreatePage(m_second.filePath(QStringLiteral("altrove.htm")));
+        m_missing = m_root.path() + QStringLiteral("-non-esiste");
+        AddDrives();
+        m_startFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_root.path()));
     }
 
     void cleanupTestCase()
     {
-        QDir::setCurrent(m_partenza);
+        QDir::setCurrent(m_startFolder);
         Drives::ClearRootsForTesting();
     }
 
@@ -120,145 +120,142 @@ private slots:
 
     void window()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        QCOMPARE(dialogo.objectName(), QStringLiteral("frmfiles"));
-        QCOMPARE(dialogo.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint);
-        QCOMPARE(dialogo.windowTitle(), QString());
-        QVERIFY(!dialogo.windowIcon().isNull());
-        QCOMPARE(dialogo.minimumSize(), QSize(401, 369));
-        QCOMPARE(dialogo.maximumSize(), QSize(401, 369));
-        QCOMPARE(dialogo.backgroundRole(), QPalette::Midlight);
-        QVERIFY(dialogo.autoFillBackground());
-        Mostra(dialogo);
-        QCOMPARE(dialogo.size(), QSize(401, 369));
-        const QPoint centro = dialogo.screen()->availableGeometry().center();
-        QVERIFY(qAbs(dialogo.frameGeometry().center().x() - centro.x()) <= 1);
-        QVERIFY(qAbs(dialogo.frameGeometry().center().y() - centro.y()) <= 1);
+        frmfiles dialog(m_nomeFile, m_com);
+        QCOMPARE(dialog.objectName(), QStringLiteral("frmfiles"));
+        QCOMPARE(dialog.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint);
+        QCOMPARE(dialog.windowTitle(), QString());
+        QVERIFY(!dialog.windowIcon().isNull());
+        QCOMPARE(dialog.minimumSize(), QSize(401, 369));
+        QCOMPARE(dialog.maximumSize(), QSize(401, 369));
+        QCOMPARE(dialog.backgroundRole(), QPalette::Midlight);
+        QVERIFY(dialog.autoFillBackground());
+        ShowActive(dialog);
+        QCOMPARE(dialog.size(), QSize(401, 369));
+        const QPoint centre = dialog.screen()->availableGeometry().center();
+        QVERIFY(qAbs(dialog.frameGeometry().center().x() - centre.x()) <= 1);
+        QVERIFY(qAbs(dialog.frameGeometry().center().y() - centre.y()) <= 1);
     }
 
     void controls_data()
     {
-        QTest::addColumn<QString>("nome");
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("testo");
-        QTest::addColumn<QRect>("posto");
-        QTest::addColumn<int>("peso");
-        QTest::addColumn<int>("bordo"); // QFrame::Shape of a label, -1 for other kinds
-        QTest::addColumn<Qt::CursorShape>("puntatore");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("hintText");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<int>("fontWeight");
+        QTest::addColumn<int>("border"); // QFrame::Shape of a label, -1 for other kinds
+        QTest::addColumn<Qt::CursorShape>("pointer");
         const int bold = QFont::Bold;
         const int normal = QApplication::font().weight();
-        const Qt::CursorShape mano = Qt::PointingHandCursor;
-        const Qt::CursorShape freccia = Qt::ArrowCursor;
-        const int nessuno = QFrame::NoFrame;
-        const int linea = QFrame::Box;
-        auto riga = [](const char *nome) -> QTestData & {
-            return QTest::newRow(nome) << QString::fromLatin1(nome);
+        const Qt::CursorShape hand = Qt::PointingHandCursor;
+        const Qt::CursorShape arrow = Qt::ArrowCursor;
+        const int none = QFrame::NoFrame;
+        const int line = QFrame::Box;
+        auto row = [](const char *name) -> QTestData & {
+            return QTest::newRow(name) << QString::fromLatin1(name);
         };
-        riga("lblnomefile") << "QLabel"
-                            << "Nome Files :" << QRect(48, 8, 105, 17) << bold << nessuno
-                            << freccia;
-        riga("filfile") << "FileList"
-                        << "" << QRect(8, 48, 185, 201) << normal << -1 << mano;
-        riga("txtnomefile") << "QLineEdit"
-                            << "" << QRect(8, 24, 185, 19) << normal << -1 << mano;
-        riga("lbltipofile") << "QLabel"
-                            << "Tipo file :" << QRect(48, 256, 97, 17) << bold << nessuno
-                            << freccia;
-        riga("cbotipofile") << "QComboBox"
-                            << "" << QRect(8, 272, 185, 21) << normal << -1 << mano;
-        riga("cmdannulla") << "QPushButton"
-                           << "&Annulla" << QRect(48, 304, 105, 33) << bold << -1 << mano;
-        riga("lbldirectory") << "QLabel"
-                             << "Directory :" << QRect(256, 8, 81, 17) << bold << nessuno
-                             << freccia;
-        riga("cmdok") << "QPushButton"
-                      << "&OK" << QRect(240, 304, 105, 33) << bold << -1 << mano;
-        riga("dirdirectory") << "DirList"
-                             << "" << QRect(200, 48, 193, 201) << normal << -1 << mano;
-        riga("lblunita") << "QLabel"
-                         << "Unità :" << QRect(256, 256, 81, 17) << bold << nessuno << freccia;
-        riga("drvunita") << "DriveList" << m_radice.path() << QRect(200, 272, 193, 21) << normal
-                         << -1 << mano;
-        riga("lblnomedir") << "QLabel" << m_radice.path() + "/" << QRect(200, 24, 193, 19) << normal
-                           << linea << freccia;
-        riga("lblinforma") << "QLabel"
-                           << "" << QRect(8, 344, 385, 17) << normal << linea << freccia;
+        row("lblnomefile") << "QLabel"
+                           << "Nome Files :" << QRect(48, 8, 105, 17) << bold << none << arrow;
+        row("filfile") << "FileList"
+                       << "" << QRect(8, 48, 185, 201) << normal << -1 << hand;
+        row("txtnomefile") << "QLineEdit"
+                           << "" << QRect(8, 24, 185, 19) << normal << -1 << hand;
+        row("lbltipofile") << "QLabel"
+                           << "Tipo file :" << QRect(48, 256, 97, 17) << bold << none << arrow;
+        row("cbotipofile") << "QComboBox"
+                           << "" << QRect(8, 272, 185, 21) << normal << -1 << hand;
+        row("cmdannulla") << "QPushButton"
+                          << "&Annulla" << QRect(48, 304, 105, 33) << bold << -1 << hand;
+        row("lbldirectory") << "QLabel"
+                            << "Directory :" << QRect(256, 8, 81, 17) << bold << none << arrow;
+        row("cmdok") << "QPushButton"
+                     << "&OK" << QRect(240, 304, 105, 33) << bold << -1 << hand;
+        row("dirdirectory") << "DirList"
+                            << "" << QRect(200, 48, 193, 201) << normal << -1 << hand;
+        row("lblunita") << "QLabel"
+                        << "Unità :" << QRect(256, 256, 81, 17) << bold << none << arrow;
+        row("drvunita") << "DriveList" << m_root.path() << QRect(200, 272, 193, 21) << normal << -1
+                        << hand;
+        row("lblnomedir") << "QLabel" << m_root.path() + "/" << QRect(200, 24, 193, 19) << normal
+                          << line << arrow;
+        row("lblinforma") << "QLabel"
+                          << "" << QRect(8, 344, 385, 17) << normal << line << arrow;
     }
 
     void controls()
     {
-        QFETCH(QString, nome);
-        QFETCH(QString, tipo);
-        QFETCH(QString, testo);
-        QFETCH(QRect, posto);
-        QFETCH(int, peso);
-        QFETCH(int, bordo);
-        QFETCH(Qt::CursorShape, puntatore);
-        frmfiles dialogo(m_nomeFile, m_com);
-        auto *controllo = dialogo.findChild<QWidget *>(nome);
-        QVERIFY(controllo);
-        QCOMPARE(controllo->parentWidget(), &dialogo);
-        QCOMPARE(QString::fromLatin1(controllo->metaObject()->className()), tipo);
-        const QVariant proprieta = controllo->property("text");
-        const QString letto = proprieta.isValid() ? proprieta.toString()
-                              : qobject_cast<QComboBox *>(controllo)
-                                  ? qobject_cast<QComboBox *>(controllo)->currentText()
-                                  : QString();
-        QCOMPARE(letto, testo);
-        QCOMPARE(controllo->geometry(), posto);
-        QCOMPARE(controllo->font().weight(), peso);
-        if (peso == QFont::Bold) {
-            QCOMPARE(controllo->font().families().value(0), QStringLiteral("MS Sans Serif"));
-            QCOMPARE(controllo->font().pointSizeF(), 8.25);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, hintText);
+        QFETCH(QRect, place);
+        QFETCH(int, fontWeight);
+        QFETCH(int, border);
+        QFETCH(Qt::CursorShape, pointer);
+        frmfiles dialog(m_nomeFile, m_com);
+        auto *control = dialog.findChild<QWidget *>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget(), &dialog);
+        QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+        const QVariant properties = control->property("text");
+        const QString box = properties.isValid() ? properties.toString()
+                            : qobject_cast<QComboBox *>(control)
+                                ? qobject_cast<QComboBox *>(control)->currentText()
+                                : QString();
+        QCOMPARE(box, hintText);
+        QCOMPARE(control->geometry(), place);
+        QCOMPARE(control->font().weight(), fontWeight);
+        if (fontWeight == QFont::Bold) {
+            QCOMPARE(control->font().families().value(0), QStringLiteral("MS Sans Serif"));
+            QCOMPARE(control->font().pointSizeF(), 8.25);
         }
-        if (auto *etichetta = qobject_cast<QLabel *>(controllo))
-            QCOMPARE(int(etichetta->frameShape()), bordo);
-        QCOMPARE(controllo->cursor().shape(), puntatore);
-        QVERIFY(!controllo->isHidden());
-        QVERIFY(controllo->isEnabled());
+        if (auto *label = qobject_cast<QLabel *>(control))
+            QCOMPARE(int(label->frameShape()), border);
+        QCOMPARE(control->cursor().shape(), pointer);
+        QVERIFY(!control->isHidden());
+        QVERIFY(control->isEnabled());
     }
 
     void openingAndTabOrder()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        QStringList giro;
-        RunModal(dialogo, [&] {
-            QCOMPARE(QApplication::focusWidget(), Controllo<QWidget>(dialogo, "filfile"));
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        QStringList round;
+        RunModal(dialog, [&] {
+            QCOMPARE(QApplication::focusWidget(), Control<QWidget>(dialog, "filfile"));
             for (int i = 0; i < 8; ++i) {
-                giro.append(QApplication::focusWidget()->objectName());
+                round.append(QApplication::focusWidget()->objectName());
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             }
-            dialogo.reject();
+            dialog.reject();
         });
-        QCOMPARE(giro, QStringList({"filfile", "txtnomefile", "cbotipofile", "cmdannulla", "cmdok",
-                                    "dirdirectory", "drvunita", "filfile"}));
+        QCOMPARE(round, QStringList({"filfile", "txtnomefile", "cbotipofile", "cmdannulla", "cmdok",
+                                     "dirdirectory", "drvunita", "filfile"}));
     }
 
     void openingState()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        Mostra(dialogo);
-        auto *filfile = Controllo<FileList>(dialogo, "filfile");
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        ShowActive(dialog);
+        auto *filfile = Control<FileList>(dialog, "filfile");
         QVERIFY(filfile->hasFocus());
-        QCOMPARE(Controllo<QLineEdit>(dialogo, "txtnomefile")->text(), QString());
-        QCOMPARE(Controllo<QLabel>(dialogo, "lblinforma")->text(), QString());
+        QCOMPARE(Control<QLineEdit>(dialog, "txtnomefile")->text(), QString());
+        QCOMPARE(Control<QLabel>(dialog, "lblinforma")->text(), QString());
         QCOMPARE(filfile->FileName(), QString()); // the focus's current row is no pick
-        QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
-        VerificaAccordo(dialogo);
+        QCOMPARE(ReadState(dialog).folder, m_root.path() + QLatin1Char('/'));
+        VerifyAgreement(dialog);
         QCOMPARE(Rows(filfile), QStringList({"PAGE.HTM", "pagina.htm"}));
-        QCOMPARE(Rows(Controllo<DirList>(dialogo, "dirdirectory")),
-                 QStringList({m_radice.path(), "sotto"}));
+        QCOMPARE(Rows(Control<DirList>(dialog, "dirdirectory")),
+                 QStringList({m_root.path(), "sotto"}));
     }
 
     void pickAndOpen()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        Mostra(dialogo);
-        auto *filfile = Controllo<FileList>(dialogo, "filfile");
-        auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        ShowActive(dialog);
+        auto *filfile = Control<FileList>(dialog, "filfile");
+        auto *txtnomefile = Control<QLineEdit>(dialog, "txtnomefile");
         ClickRow(filfile, QStringLiteral("pagina.htm"));
         QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm"));
         QTest::keyClicks(txtnomefile, QStringLiteral("xyz"));
@@ -271,52 +268,52 @@ private slots:
         ClickRow(filfile, QStringLiteral("pagina.htm")); // the file already selected, picked again
         QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm"));
 
-        DoubleClickRow(Controllo<DirList>(dialogo, "dirdirectory"), QStringLiteral("sotto"));
-        QCOMPARE(Leggi(dialogo).cartella, R(QStringLiteral("sotto")));
+        DoubleClickRow(Control<DirList>(dialog, "dirdirectory"), QStringLiteral("sotto"));
+        QCOMPARE(ReadState(dialog).folder, R(QStringLiteral("sotto")));
         QCOMPARE(Rows(filfile), QStringList({"dentro.htm"}));
         QCOMPARE(txtnomefile->text(), QStringLiteral("pagina.htm")); // kept
-        VerificaAccordo(dialogo);
+        VerifyAgreement(dialog);
     }
 
     // Space on a folder opens it, as a double click does: a subfolder, then a folder on the way.
     void spaceOpensAFolder()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
-        Mostra(dialogo);
-        auto *dirdirectory = Controllo<DirList>(dialogo, "dirdirectory");
+        frmfiles dialog(m_nomeFile, m_com);
+        qint16 kind = 1;
+        dialog.descrizione_file(kind);
+        ShowActive(dialog);
+        auto *dirdirectory = Control<DirList>(dialog, "dirdirectory");
         dirdirectory->setFocus();
         dirdirectory->setCurrentIndex(
             dirdirectory->model()->index(RowOf(dirdirectory, QStringLiteral("sotto")), 0));
         QTest::keyClick(dirdirectory, Qt::Key_Space);
-        QCOMPARE(Leggi(dialogo).cartella, R(QStringLiteral("sotto")));
-        QCOMPARE(Rows(Controllo<FileList>(dialogo, "filfile")), QStringList({"dentro.htm"}));
-        VerificaAccordo(dialogo);
+        QCOMPARE(ReadState(dialog).folder, R(QStringLiteral("sotto")));
+        QCOMPARE(Rows(Control<FileList>(dialog, "filfile")), QStringList({"dentro.htm"}));
+        VerifyAgreement(dialog);
         dirdirectory->setCurrentIndex(dirdirectory->model()->index(0, 0));
         QTest::keyClick(dirdirectory, Qt::Key_Space);
-        QCOMPARE(Leggi(dialogo).cartella, R() + QDir::separator()); // a drive's root
-        QVERIFY(dialogo.isVisible());
+        QCOMPARE(ReadState(dialog).folder, R() + QDir::separator()); // a drive's root
+        QVERIFY(dialog.isVisible());
     }
 
     // Every control that Tab reaches shows that it holds the focus.
     void focusIsShown()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        qint16 tipo = 1;
-        dialogo.descrizione_file(tipo);
-        Mostra(dialogo);
-        QCOMPARE(FocusNotShown(&dialogo, {"txtnomefile", "cbotipofile", "cmdannulla", "cmdok",
-                                          "dirdirectory", "drvunita", "filfile"}),
+        frmfiles dialog(m_nomeFile, m_com);
+        qint16 kind = 1;
+        dialog.descrizione_file(kind);
+        ShowActive(dialog);
+        QCOMPARE(FocusNotShown(&dialog, {"txtnomefile", "cbotipofile", "cmdannulla", "cmdok",
+                                         "dirdirectory", "drvunita", "filfile"}),
                  QStringList());
     }
 
     void confirmName_data()
     {
-        QTest::addColumn<QString>("cartella"); // a subfolder to open first, or none
-        QTest::addColumn<QString>("scelto");   // a file to click, or none
-        QTest::addColumn<QString>("digitato"); // typed over the name box, unless null
-        QTest::addColumn<QString>("atteso");   // "<R>" stands for the drive's root
+        QTest::addColumn<QString>("folder");   // a subfolder to open first, or none
+        QTest::addColumn<QString>("chosen");   // a file to click, or none
+        QTest::addColumn<QString>("typed");    // typed over the name box, unless null
+        QTest::addColumn<QString>("expected"); // "<R>" stands for the drive's root
         QTest::newRow("root, picked file") << ""
                                            << "pagina.htm" << QString() << "<R>/pagina.htm";
         QTest::newRow("subfolder, picked file")
@@ -350,60 +347,59 @@ private slots:
 
     void confirmName()
     {
-        QFETCH(QString, cartella);
-        QFETCH(QString, scelto);
-        QFETCH(QString, digitato);
-        QFETCH(QString, atteso);
-        atteso.replace(QStringLiteral("<R>"), m_radice.path());
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        WarningCatcher avvisi;
-        bool apertoDopo = true;
-        QString comDopo;
-        const int risultato = [&] {
-            RunModal(dialogo, [&] {
-                if (!cartella.isEmpty())
-                    DoubleClickRow(Controllo<DirList>(dialogo, "dirdirectory"), cartella);
-                if (!scelto.isEmpty())
-                    ClickRow(Controllo<FileList>(dialogo, "filfile"), scelto);
-                auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
-                if (!digitato.isNull()) {
+        QFETCH(QString, folder);
+        QFETCH(QString, chosen);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        expected.replace(QStringLiteral("<R>"), m_root.path());
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        WarningCatcher warnings;
+        bool openAfter = true;
+        QString comAfter;
+        const int outcome = [&] {
+            RunModal(dialog, [&] {
+                if (!folder.isEmpty())
+                    DoubleClickRow(Control<DirList>(dialog, "dirdirectory"), folder);
+                if (!chosen.isEmpty())
+                    ClickRow(Control<FileList>(dialog, "filfile"), chosen);
+                auto *txtnomefile = Control<QLineEdit>(dialog, "txtnomefile");
+                if (!typed.isNull()) {
                     txtnomefile->selectAll();
                     QTest::keyClick(txtnomefile, Qt::Key_Delete);
-                    QTest::keyClicks(txtnomefile, digitato);
+                    QTest::keyClicks(txtnomefile, typed);
                 }
-                QTest::mouseClick(Controllo<QPushButton>(dialogo, "cmdok"), Qt::LeftButton);
-                apertoDopo = dialogo.isVisible();
-                comDopo = m_com;
-                if (apertoDopo)
-                    QTest::mouseClick(Controllo<QPushButton>(dialogo, "cmdannulla"),
-                                      Qt::LeftButton);
+                QTest::mouseClick(Control<QPushButton>(dialog, "cmdok"), Qt::LeftButton);
+                openAfter = dialog.isVisible();
+                comAfter = m_com;
+                if (openAfter)
+                    QTest::mouseClick(Control<QPushButton>(dialog, "cmdannulla"), Qt::LeftButton);
             });
-            return dialogo.result();
+            return dialog.result();
         }();
-        if (atteso.isEmpty()) {
-            QCOMPARE(avvisi.Texts(), QStringList{Warnings::NothingEntered()});
-            QVERIFY(apertoDopo);
-            QCOMPARE(comDopo, QStringLiteral("html"));
+        if (expected.isEmpty()) {
+            QCOMPARE(warnings.Texts(), QStringList{Warnings::NothingEntered()});
+            QVERIFY(openAfter);
+            QCOMPARE(comAfter, QStringLiteral("html"));
             QCOMPARE(m_nomeFile, QStringLiteral("vecchio.htm"));
         } else {
-            QCOMPARE(avvisi.Texts(), QStringList());
-            QVERIFY(!apertoDopo);
-            QCOMPARE(risultato, int(QDialog::Accepted));
-            QCOMPARE(m_nomeFile, atteso);
+            QCOMPARE(warnings.Texts(), QStringList());
+            QVERIFY(!openAfter);
+            QCOMPARE(outcome, int(QDialog::Accepted));
+            QCOMPARE(m_nomeFile, expected);
         }
         QCOMPARE(m_com, QStringLiteral("frmprincipale"));
     }
 
     void doubleClickConfirms()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        RunModal(dialogo, [&] {
-            QTest::keyClicks(Controllo<QLineEdit>(dialogo, "txtnomefile"), QStringLiteral("x"));
-            DoubleClickRow(Controllo<FileList>(dialogo, "filfile"), QStringLiteral("PAGE.HTM"));
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        RunModal(dialog, [&] {
+            QTest::keyClicks(Control<QLineEdit>(dialog, "txtnomefile"), QStringLiteral("x"));
+            DoubleClickRow(Control<FileList>(dialog, "filfile"), QStringLiteral("PAGE.HTM"));
         });
-        QCOMPARE(dialogo.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(m_nomeFile, R(QStringLiteral("PAGE.HTM")));
         QCOMPARE(m_com, QStringLiteral("frmprincipale"));
     }
@@ -411,12 +407,12 @@ private slots:
     void closing_data()
     {
         QTest::addColumn<QString>("com");
-        QTest::addColumn<QString>("nome");
-        QTest::addColumn<QString>("azione");
-        QTest::addColumn<QString>("avviso");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("warning");
         QTest::addColumn<QString>("nomeFile");
-        QTest::addColumn<QString>("comDopo"); // right after the action
-        QTest::addColumn<bool>("aperto");
+        QTest::addColumn<QString>("comAfter"); // right after the action
+        QTest::addColumn<bool>("opened");
         QTest::newRow("OK, empty name") << "html"
                                         << ""
                                         << "ok" << Warnings::NothingEntered() << "vecchio.htm"
@@ -470,47 +466,47 @@ private slots:
     void closing()
     {
         QFETCH(QString, com);
-        QFETCH(QString, nome);
-        QFETCH(QString, azione);
-        QFETCH(QString, avviso);
+        QFETCH(QString, name);
+        QFETCH(QString, action);
+        QFETCH(QString, warning);
         QFETCH(QString, nomeFile);
-        QFETCH(QString, comDopo);
-        QFETCH(bool, aperto);
+        QFETCH(QString, comAfter);
+        QFETCH(bool, opened);
         m_com = com;
-        frmfiles dialogo(m_nomeFile, m_com);
-        WarningCatcher avvisi;
-        bool apertoDopo = true;
-        QString comLetto, nomeLetto;
-        RunModal(dialogo, [&] {
-            auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
-            QTest::keyClicks(txtnomefile, nome);
-            if (azione == QLatin1String("ok"))
-                QTest::mouseClick(Controllo<QPushButton>(dialogo, "cmdok"), Qt::LeftButton);
-            else if (azione == QLatin1String("enter"))
+        frmfiles dialog(m_nomeFile, m_com);
+        WarningCatcher warnings;
+        bool openAfter = true;
+        QString comRead, nameRead;
+        RunModal(dialog, [&] {
+            auto *txtnomefile = Control<QLineEdit>(dialog, "txtnomefile");
+            QTest::keyClicks(txtnomefile, name);
+            if (action == QLatin1String("ok"))
+                QTest::mouseClick(Control<QPushButton>(dialog, "cmdok"), Qt::LeftButton);
+            else if (action == QLatin1String("enter"))
                 QTest::keyClick(txtnomefile, Qt::Key_Return);
-            else if (azione == QLatin1String("annulla"))
-                QTest::mouseClick(Controllo<QPushButton>(dialogo, "cmdannulla"), Qt::LeftButton);
-            else if (azione == QLatin1String("esc"))
+            else if (action == QLatin1String("annulla"))
+                QTest::mouseClick(Control<QPushButton>(dialog, "cmdannulla"), Qt::LeftButton);
+            else if (action == QLatin1String("esc"))
                 QTest::keyClick(txtnomefile, Qt::Key_Escape);
             else
-                dialogo.close();
-            apertoDopo = dialogo.isVisible();
-            comLetto = m_com;
-            nomeLetto = m_nomeFile;
-            if (apertoDopo) {
-                QCOMPARE(txtnomefile->text(), nome);
-                dialogo.close();
+                dialog.close();
+            openAfter = dialog.isVisible();
+            comRead = m_com;
+            nameRead = m_nomeFile;
+            if (openAfter) {
+                QCOMPARE(txtnomefile->text(), name);
+                dialog.close();
             }
         });
-        QCOMPARE(avvisi.Texts(), avviso.isEmpty() ? QStringList() : QStringList{avviso});
-        for (const WarningCatcher::Box &letto : std::as_const(avvisi.m_boxes)) {
-            QCOMPARE(letto.m_icon, QMessageBox::Warning);
-            QCOMPARE(letto.m_title, QStringLiteral("Errore"));
-            QCOMPARE(letto.m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(warnings.Texts(), warning.isEmpty() ? QStringList() : QStringList{warning});
+        for (const WarningCatcher::Box &box : std::as_const(warnings.m_boxes)) {
+            QCOMPARE(box.m_icon, QMessageBox::Warning);
+            QCOMPARE(box.m_title, QStringLiteral("Errore"));
+            QCOMPARE(box.m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         }
-        QCOMPARE(apertoDopo, aperto);
-        QCOMPARE(comLetto, comDopo);
-        QCOMPARE(nomeLetto, nomeFile);
+        QCOMPARE(openAfter, opened);
+        QCOMPARE(comRead, comAfter);
+        QCOMPARE(nameRead, nomeFile);
         QCOMPARE(m_com, QStringLiteral("frmprincipale")); // every closing
     }
 
@@ -518,17 +514,17 @@ private slots:
     // cancel button. Neither opens a folder nor picks a file on the way.
     void enterAndEscape_data()
     {
-        QTest::addColumn<QString>("controllo");
-        QTest::addColumn<int>("tasto");
-        QTest::addColumn<int>("risultato");
-        for (const char *nome :
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("outcome");
+        for (const char *name :
              {"filfile", "txtnomefile", "cbotipofile", "dirdirectory", "drvunita"}) {
-            QTest::addRow("Enter in %s", nome)
-                << nome << int(Qt::Key_Return) << int(QDialog::Accepted);
-            QTest::addRow("keypad Enter in %s", nome)
-                << nome << int(Qt::Key_Enter) << int(QDialog::Accepted);
-            QTest::addRow("Esc in %s", nome)
-                << nome << int(Qt::Key_Escape) << int(QDialog::Rejected);
+            QTest::addRow("Enter in %s", name)
+                << name << int(Qt::Key_Return) << int(QDialog::Accepted);
+            QTest::addRow("keypad Enter in %s", name)
+                << name << int(Qt::Key_Enter) << int(QDialog::Accepted);
+            QTest::addRow("Esc in %s", name)
+                << name << int(Qt::Key_Escape) << int(QDialog::Rejected);
         }
         QTest::addRow("Enter on cmdannulla")
             << "cmdannulla" << int(Qt::Key_Return) << int(QDialog::Rejected);
@@ -537,30 +533,30 @@ private slots:
 
     void enterAndEscape()
     {
-        QFETCH(QString, controllo);
-        QFETCH(int, tasto);
-        QFETCH(int, risultato);
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        QString cartella, nome;
-        int voci = 0;
-        RunModal(dialogo, [&] {
-            QTest::keyClicks(Controllo<QLineEdit>(dialogo, "txtnomefile"), QStringLiteral("x.htm"));
-            auto *widget = dialogo.findChild<QWidget *>(controllo);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, outcome);
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        QString folder, name;
+        int entries = 0;
+        RunModal(dialog, [&] {
+            QTest::keyClicks(Control<QLineEdit>(dialog, "txtnomefile"), QStringLiteral("x.htm"));
+            auto *widget = dialog.findChild<QWidget *>(control);
             widget->setFocus();
             QCOMPARE(QApplication::focusWidget(), widget);
             if (qobject_cast<DirList *>(widget))
                 QTest::keyClick(widget, Qt::Key_End); // the last row is current: a subfolder
-            cartella = Leggi(dialogo).cartella;
-            nome = Controllo<QLineEdit>(dialogo, "txtnomefile")->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(tasto));
-            voci = Controllo<QComboBox>(dialogo, "cbotipofile")->count();
+            folder = ReadState(dialog).folder;
+            name = Control<QLineEdit>(dialog, "txtnomefile")->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            entries = Control<QComboBox>(dialog, "cbotipofile")->count();
         });
-        QCOMPARE(dialogo.result(), risultato);
-        QCOMPARE(Leggi(dialogo).cartella, cartella);
-        QCOMPARE(voci, 2);
-        if (risultato == QDialog::Accepted)
-            QCOMPARE(m_nomeFile, nome);
+        QCOMPARE(dialog.result(), outcome);
+        QCOMPARE(ReadState(dialog).folder, folder);
+        QCOMPARE(entries, 2);
+        if (outcome == QDialog::Accepted)
+            QCOMPARE(m_nomeFile, name);
         else
             QCOMPARE(m_nomeFile, QStringLiteral("vecchio.htm"));
         QCOMPARE(m_com, QStringLiteral("frmprincipale"));
@@ -568,23 +564,23 @@ private slots:
 
     void typeListFilledTwice()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        WarningCatcher avvisi;
-        dialogo.descrizione_file(1);
-        dialogo.descrizione_file(1);
-        auto *cbotipofile = Controllo<QComboBox>(dialogo, "cbotipofile");
+        frmfiles dialog(m_nomeFile, m_com);
+        WarningCatcher warnings;
+        dialog.descrizione_file(1);
+        dialog.descrizione_file(1);
+        auto *cbotipofile = Control<QComboBox>(dialog, "cbotipofile");
         QCOMPARE(cbotipofile->count(), 2);
         QCOMPARE(cbotipofile->itemText(0), QStringLiteral("File Internet (*.htm)"));
         QCOMPARE(cbotipofile->itemText(1), QStringLiteral("File Internet (*.html)"));
         QCOMPARE(cbotipofile->currentIndex(), 0);
         QCOMPARE(cbotipofile->currentText(), QStringLiteral("File Internet (*.htm)"));
-        QCOMPARE(Controllo<FileList>(dialogo, "filfile")->Pattern(), QStringLiteral("*.htm"));
-        QVERIFY(avvisi.m_boxes.isEmpty());
+        QCOMPARE(Control<FileList>(dialog, "filfile")->Pattern(), QStringLiteral("*.htm"));
+        QVERIFY(warnings.m_boxes.isEmpty());
     }
 
     void otherKinds_data()
     {
-        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("kind");
         QTest::newRow("0") << 0;
         QTest::newRow("2") << 2;
         QTest::newRow("-1") << -1;
@@ -592,32 +588,32 @@ private slots:
 
     void otherKinds()
     {
-        QFETCH(int, tipo);
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        WarningCatcher avvisi;
-        dialogo.descrizione_file(qint16(tipo));
+        QFETCH(int, kind);
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        WarningCatcher warnings;
+        dialog.descrizione_file(qint16(kind));
         QCOMPARE(
-            avvisi.Texts(),
+            warnings.Texts(),
             QStringList({Warnings::TypeNotAccepted(),
                          QStringLiteral("Numero dell'Errore >  380\r\nDescrizione "
                                         "dell'Errore > Valore di proprietà non valido. [2]")}));
-        for (const WarningCatcher::Box &letto : std::as_const(avvisi.m_boxes)) {
-            QCOMPARE(letto.m_icon, QMessageBox::Warning);
-            QCOMPARE(letto.m_title, QStringLiteral("Errore"));
+        for (const WarningCatcher::Box &box : std::as_const(warnings.m_boxes)) {
+            QCOMPARE(box.m_icon, QMessageBox::Warning);
+            QCOMPARE(box.m_title, QStringLiteral("Errore"));
         }
-        QCOMPARE(Controllo<QComboBox>(dialogo, "cbotipofile")->count(), 0);
-        QCOMPARE(Controllo<FileList>(dialogo, "filfile")->Pattern(), QStringLiteral("*.htm"));
+        QCOMPARE(Control<QComboBox>(dialog, "cbotipofile")->count(), 0);
+        QCOMPARE(Control<FileList>(dialog, "filfile")->Pattern(), QStringLiteral("*.htm"));
     }
 
     void switchingTypes()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        Mostra(dialogo);
-        auto *cbotipofile = Controllo<QComboBox>(dialogo, "cbotipofile");
-        auto *filfile = Controllo<FileList>(dialogo, "filfile");
-        auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        ShowActive(dialog);
+        auto *cbotipofile = Control<QComboBox>(dialog, "cbotipofile");
+        auto *filfile = Control<FileList>(dialog, "filfile");
+        auto *txtnomefile = Control<QLineEdit>(dialog, "txtnomefile");
         QTest::keyClicks(txtnomefile, QStringLiteral("tenuto"));
 
         QVERIFY(PickFromList(cbotipofile, QStringLiteral("File Internet (*.html)")));
@@ -639,62 +635,62 @@ private slots:
 
     void driveChange()
     {
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        Mostra(dialogo);
-        auto *drvunita = Controllo<DriveList>(dialogo, "drvunita");
-        auto *txtnomefile = Controllo<QLineEdit>(dialogo, "txtnomefile");
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        ShowActive(dialog);
+        auto *drvunita = Control<DriveList>(dialog, "drvunita");
+        auto *txtnomefile = Control<QLineEdit>(dialog, "txtnomefile");
         QTest::keyClicks(txtnomefile, QStringLiteral("tenuto"));
-        WarningCatcher avvisi;
+        WarningCatcher warnings;
 
-        QVERIFY(PickFromList(drvunita, m_seconda.path()));
-        QCOMPARE(avvisi.m_boxes.size(), 0);
-        QCOMPARE(Leggi(dialogo).cartella, m_seconda.path() + QLatin1Char('/'));
-        QCOMPARE(Rows(Controllo<FileList>(dialogo, "filfile")), QStringList({"altrove.htm"}));
-        VerificaAccordo(dialogo);
+        QVERIFY(PickFromList(drvunita, m_second.path()));
+        QCOMPARE(warnings.m_boxes.size(), 0);
+        QCOMPARE(ReadState(dialog).folder, m_second.path() + QLatin1Char('/'));
+        QCOMPARE(Rows(Control<FileList>(dialog, "filfile")), QStringList({"altrove.htm"}));
+        VerifyAgreement(dialog);
 
         // The warning is shown and closed inside the pick.
-        QVERIFY(PickFromList(drvunita, m_mancante));
-        QCOMPARE(avvisi.Texts(), QStringList{QStringLiteral("Unità errata ! [3]")});
-        QCOMPARE(avvisi.m_boxes[0].m_icon, QMessageBox::Warning);
-        QCOMPARE(avvisi.m_boxes[0].m_title, QStringLiteral("Errore"));
-        QCOMPARE(avvisi.m_boxes[0].m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(drvunita->Drive(), m_seconda.path());
-        QCOMPARE(drvunita->currentText(), m_seconda.path());
-        QCOMPARE(Leggi(dialogo).cartella, m_seconda.path() + QLatin1Char('/'));
-        VerificaAccordo(dialogo);
+        QVERIFY(PickFromList(drvunita, m_missing));
+        QCOMPARE(warnings.Texts(), QStringList{QStringLiteral("Unità errata ! [3]")});
+        QCOMPARE(warnings.m_boxes[0].m_icon, QMessageBox::Warning);
+        QCOMPARE(warnings.m_boxes[0].m_title, QStringLiteral("Errore"));
+        QCOMPARE(warnings.m_boxes[0].m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(drvunita->Drive(), m_second.path());
+        QCOMPARE(drvunita->currentText(), m_second.path());
+        QCOMPARE(ReadState(dialog).folder, m_second.path() + QLatin1Char('/'));
+        VerifyAgreement(dialog);
         QCOMPARE(txtnomefile->text(), QStringLiteral("tenuto"));
-        QVERIFY(dialogo.isVisible());
+        QVERIFY(dialog.isVisible());
     }
 
     // The restored drive cannot be read either: one more warning, then the dialog stands.
     void driveRestoreFails()
     {
-        QTemporaryDir terza;
-        Drives::AddRootForTesting(terza.path());
-        frmfiles dialogo(m_nomeFile, m_com);
-        Mostra(dialogo);
-        auto *drvunita = Controllo<DriveList>(dialogo, "drvunita");
-        WarningCatcher avvisi;
-        QVERIFY(PickFromList(drvunita, terza.path()));
-        QCOMPARE(Leggi(dialogo).cartella, terza.path() + QLatin1Char('/'));
-        const QString via = terza.path() + QStringLiteral("-via");
-        QVERIFY(QDir().rename(terza.path(), via));
+        QTemporaryDir third;
+        Drives::AddRootForTesting(third.path());
+        frmfiles dialog(m_nomeFile, m_com);
+        ShowActive(dialog);
+        auto *drvunita = Control<DriveList>(dialog, "drvunita");
+        WarningCatcher warnings;
+        QVERIFY(PickFromList(drvunita, third.path()));
+        QCOMPARE(ReadState(dialog).folder, third.path() + QLatin1Char('/'));
+        const QString gone = third.path() + QStringLiteral("-via");
+        QVERIFY(QDir().rename(third.path(), gone));
 
-        QVERIFY(PickFromList(drvunita, m_mancante));
-        QCOMPARE(avvisi.Texts(), QStringList(2, Warnings::WrongDrive()));
-        QCOMPARE(drvunita->Drive(), terza.path());
-        VerificaAccordo(dialogo);
-        QVERIFY(dialogo.isVisible());
-        QVERIFY(QDir().rename(via, terza.path()));
+        QVERIFY(PickFromList(drvunita, m_missing));
+        QCOMPARE(warnings.Texts(), QStringList(2, Warnings::WrongDrive()));
+        QCOMPARE(drvunita->Drive(), third.path());
+        VerifyAgreement(dialog);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(QDir().rename(gone, third.path()));
         Drives::ClearRootsForTesting();
-        AggiungiUnita();
+        AddDrives();
     }
 
     void hints_data()
     {
-        QTest::addColumn<QString>("superficie");
-        QTest::addColumn<QString>("testo"); // null: left as it was
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("hintText"); // null: left as it was
         QTest::newRow("cmdannulla") << "cmdannulla"
                                     << "Chiudi o Esci dalla Finestra";
         QTest::newRow("cmdok") << "cmdok"
@@ -726,96 +722,96 @@ private slots:
     // the innermost widget under the pointer, as the window system's would.
     void hints()
     {
-        QFETCH(QString, superficie);
-        QFETCH(QString, testo);
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        Mostra(dialogo);
-        auto sposta = [&](const QPoint &inDialogo) {
-            QWidget *sotto = dialogo.childAt(inDialogo);
-            QWidget *bersaglio = sotto ? sotto : &dialogo;
-            QTest::mouseMove(bersaglio, bersaglio->mapFrom(&dialogo, inDialogo));
+        QFETCH(QString, surface);
+        QFETCH(QString, hintText);
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        ShowActive(dialog);
+        auto moveTo = [&](const QPoint &inDialog) {
+            QWidget *under = dialog.childAt(inDialog);
+            QWidget *target = under ? under : &dialog;
+            QTest::mouseMove(target, target->mapFrom(&dialog, inDialog));
         };
-        const QString primo = QStringLiteral("Elenco dei Files della Directory attiva");
-        auto *lblinforma = Controllo<QLabel>(dialogo, "lblinforma");
-        auto *filfile = Controllo<QWidget>(dialogo, "filfile");
-        sposta(filfile->geometry().center() + QPoint(0, 1));
-        sposta(filfile->geometry().center());
-        QCOMPARE(lblinforma->text(), primo);
-        const QPoint punto = superficie == QLatin1String("frmfiles")
+        const QString first = QStringLiteral("Elenco dei Files della Directory attiva");
+        auto *lblinforma = Control<QLabel>(dialog, "lblinforma");
+        auto *filfile = Control<QWidget>(dialog, "filfile");
+        moveTo(filfile->geometry().center() + QPoint(0, 1));
+        moveTo(filfile->geometry().center());
+        QCOMPARE(lblinforma->text(), first);
+        const QPoint point = surface == QLatin1String("frmfiles")
                                  ? QPoint(3, 3)
-                                 : dialogo.findChild<QWidget *>(superficie)->geometry().center();
-        sposta(punto + QPoint(1, 0));
-        sposta(punto);
-        QCOMPARE(lblinforma->text(), testo.isNull() ? primo : testo);
+                                 : dialog.findChild<QWidget *>(surface)->geometry().center();
+        moveTo(point + QPoint(1, 0));
+        moveTo(point);
+        QCOMPARE(lblinforma->text(), hintText.isNull() ? first : hintText);
     }
 
     void folderRemovedWhileOpen()
     {
         QVERIFY(QDir().mkpath(R(QStringLiteral("via/dentro"))));
-        Crea(R(QStringLiteral("via/via.htm")));
-        frmfiles dialogo(m_nomeFile, m_com);
-        dialogo.descrizione_file(1);
-        Mostra(dialogo);
-        WarningCatcher avvisi;
-        auto *dirdirectory = Controllo<DirList>(dialogo, "dirdirectory");
-        auto *filfile = Controllo<FileList>(dialogo, "filfile");
+        CreatePage(R(QStringLiteral("via/via.htm")));
+        frmfiles dialog(m_nomeFile, m_com);
+        dialog.descrizione_file(1);
+        ShowActive(dialog);
+        WarningCatcher warnings;
+        auto *dirdirectory = Control<DirList>(dialog, "dirdirectory");
+        auto *filfile = Control<FileList>(dialog, "filfile");
 
         // A subfolder removed before it is opened.
         QVERIFY(Rows(dirdirectory).contains(QStringLiteral("via")));
         QVERIFY(QDir(R(QStringLiteral("via"))).removeRecursively());
         DoubleClickRow(dirdirectory, QStringLiteral("via"));
-        QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
+        QCOMPARE(ReadState(dialog).folder, m_root.path() + QLatin1Char('/'));
         QVERIFY(!Rows(dirdirectory).contains(QStringLiteral("via")));
-        VerificaAccordo(dialogo);
+        VerifyAgreement(dialog);
 
         // The open folder itself removed: its lists stay, and the way back still opens.
         QVERIFY(QDir().mkpath(R(QStringLiteral("via/dentro"))));
-        Crea(R(QStringLiteral("via/via.htm")));
-        ClickRow(dirdirectory, m_radice.path()); // a click alone opens nothing
-        QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
-        dirdirectory->SetPath(m_radice.path()); // lists the new folder
+        CreatePage(R(QStringLiteral("via/via.htm")));
+        ClickRow(dirdirectory, m_root.path()); // a click alone opens nothing
+        QCOMPARE(ReadState(dialog).folder, m_root.path() + QLatin1Char('/'));
+        dirdirectory->SetPath(m_root.path()); // lists the new folder
         DoubleClickRow(dirdirectory, QStringLiteral("via"));
         QCOMPARE(Rows(filfile), QStringList({"via.htm"}));
         QVERIFY(QDir(R(QStringLiteral("via"))).removeRecursively());
         DoubleClickRow(dirdirectory, QStringLiteral("dentro"));
-        QCOMPARE(Leggi(dialogo).cartella, R(QStringLiteral("via")));
-        VerificaAccordo(dialogo);
-        QVERIFY(PickFromList(Controllo<QComboBox>(dialogo, "cbotipofile"),
+        QCOMPARE(ReadState(dialog).folder, R(QStringLiteral("via")));
+        VerifyAgreement(dialog);
+        QVERIFY(PickFromList(Control<QComboBox>(dialog, "cbotipofile"),
                              QStringLiteral("File Internet (*.html)")));
         QCOMPARE(Rows(filfile), QStringList());
-        DoubleClickRow(dirdirectory, m_radice.path());
-        QCOMPARE(Leggi(dialogo).cartella, m_radice.path() + QLatin1Char('/'));
+        DoubleClickRow(dirdirectory, m_root.path());
+        QCOMPARE(ReadState(dialog).folder, m_root.path() + QLatin1Char('/'));
         QCOMPARE(Rows(filfile), QStringList({"b.html"}));
-        VerificaAccordo(dialogo);
-        QVERIFY(avvisi.m_boxes.isEmpty());
+        VerifyAgreement(dialog);
+        QVERIFY(warnings.m_boxes.isEmpty());
     }
 
     // A folder's name that looks like markup is shown letter for letter: the label paints
     // exactly what a plain-text label of the same look paints.
     void folderLabelShowsTheName()
     {
-        const QString cartella = QStringLiteral("<i>corsivo&amp;");
-        QVERIFY(QDir().mkpath(R(cartella)));
-        frmfiles dialogo(m_nomeFile, m_com);
-        Mostra(dialogo);
-        DoubleClickRow(Controllo<DirList>(dialogo, "dirdirectory"), cartella);
-        auto *lblnomedir = Controllo<QLabel>(dialogo, "lblnomedir");
-        QCOMPARE(lblnomedir->text(), R(cartella));
+        const QString folder = QStringLiteral("<i>corsivo&amp;");
+        QVERIFY(QDir().mkpath(R(folder)));
+        frmfiles dialog(m_nomeFile, m_com);
+        ShowActive(dialog);
+        DoubleClickRow(Control<DirList>(dialog, "dirdirectory"), folder);
+        auto *lblnomedir = Control<QLabel>(dialog, "lblnomedir");
+        QCOMPARE(lblnomedir->text(), R(folder));
 
-        QLabel semplice;
-        semplice.setTextFormat(Qt::PlainText);
-        semplice.setText(lblnomedir->text());
-        semplice.setFont(lblnomedir->font());
-        semplice.setPalette(lblnomedir->palette());
-        semplice.setFrameStyle(lblnomedir->frameStyle());
-        semplice.setAlignment(lblnomedir->alignment());
-        semplice.resize(lblnomedir->size());
-        const auto immagine = [](QWidget *etichetta) {
-            return etichetta->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QLabel plainLabel;
+        plainLabel.setTextFormat(Qt::PlainText);
+        plainLabel.setText(lblnomedir->text());
+        plainLabel.setFont(lblnomedir->font());
+        plainLabel.setPalette(lblnomedir->palette());
+        plainLabel.setFrameStyle(lblnomedir->frameStyle());
+        plainLabel.setAlignment(lblnomedir->alignment());
+        plainLabel.resize(lblnomedir->size());
+        const auto image = [](QWidget *label) {
+            return label->grab().toImage().convertToFormat(QImage::Format_RGB32);
         };
-        QCOMPARE(immagine(lblnomedir), immagine(&semplice));
-        QVERIFY(QDir(R(cartella)).removeRecursively());
+        QCOMPARE(image(lblnomedir), image(&plainLabel));
+        QVERIFY(QDir(R(folder)).removeRecursively());
     }
 };
 

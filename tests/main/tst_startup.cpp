@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<bool>("printed");
         QTest::newRow("not asked") << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
         QTest::newRow("asked") << QStringList{"QT_QPA_PLATFORM=offscreen",
-                                              "QT_LOGGING_RULES=qt.webenginecontext.info=true"}
+                                              "QT_LOGGING_RULES=qt.webenginecontext=true"}
                                << true;
     }
 

@@ -20,7 +20,7 @@ using namespace Harness;
 
 namespace {
 
-void Crea(const QString &name, const QByteArray &content = "x")
+void CreateFile(const QString &name, const QByteArray &content = "x")
 {
     QFile file(name);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
@@ -46,7 +46,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/Zeta"))));
         QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/.nascosta"))));
         QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/altra"))));
-        Crea(m_drive.filePath(QStringLiteral("a/b/file.htm")));
+        CreateFile(m_drive.filePath(QStringLiteral("a/b/file.htm")));
         Drives::AddRootForTesting(m_drive.path());
         Drives::AddRootForTesting(m_drive.filePath(QStringLiteral("a/altra")));
         Drives::AddRootForTesting(m_missing);
@@ -198,7 +198,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (const char *name : {"b.htm", "A.htm", "c.HTM", ".h.htm", "d.html", "e.txt"})
-            Crea(dir.filePath(QLatin1String(name)));
+            CreateFile(dir.filePath(QLatin1String(name)));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella.htm")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.htm")), dir.filePath("l.htm")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("manca")), dir.filePath("rotto.htm")));
@@ -230,7 +230,7 @@ private slots:
         QTemporaryDir dir;
         for (const QString &name : {QStringLiteral("ÀBC.HTM"), QStringLiteral("àbd.htm"),
                                     QStringLiteral("\u212A.htm"), QStringLiteral("b.txt")})
-            Crea(dir.filePath(name));
+            CreateFile(dir.filePath(name));
         const QByteArray raw = QFile::encodeName(dir.path()) + "/x\xff.htm";
         const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(fd >= 0);
@@ -253,7 +253,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (const char *name : {"b.htm", "a.txt", ".nascosto"})
-            Crea(dir.filePath(QLatin1String(name)));
+            CreateFile(dir.filePath(QLatin1String(name)));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
         DirList folders(FolderScan::ReadStart());
         FileList files(FolderScan::ReadStart());
@@ -274,7 +274,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (const char *name : {"a.htm", "b.htm", "c.htm"})
-            Crea(dir.filePath(QLatin1String(name)));
+            CreateFile(dir.filePath(QLatin1String(name)));
         QWidget window;
         FileList list(FolderScan::ReadStart(), &window);
         list.setGeometry(0, 0, 200, 200);
