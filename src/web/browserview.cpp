@@ -92,14 +92,14 @@ void BrowserView::Navigate(const QString &address)
 }
 
 // The renderer is asked a bare literal, before the load and then every tenth of a second,
-// until the load has ended: a page stuck in a script, or in a handler of its leaving
-// (beforeunload, unload, pagehide, visibilitychange, which run only once the load is under
+// until it answers once the load has ended: a page stuck in a script, or in a handler of its
+// leaving (beforeunload, unload, pagehide, visibilitychange, which run only once the load is under
 // way), does not answer. Then it is ended and the file is loaded again, in a new renderer.
 // Until the engine has committed the new page a second without an answer is a stuck page; after
 // that the renderer may be busy with the new page itself, which is given longer: the page left
 // can still hold a renderer that it shares with the new one, by its unload handlers, which the
-// engine runs once the new page is in. The page's own world: a world of the program's own
-// would first have to be made in the page, on the way to the next.
+// engine runs once the new page is in, even once it has loaded. The page's own world: a world of
+// the program's own would first have to be made in the page, on the way to the next.
 void BrowserView::WatchRenderer(const QUrl &url)
 {
     m_watch = std::make_shared<Watch>();
@@ -121,19 +121,23 @@ bool BrowserView::NewPageIn(const Watch &watch)
 void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
 {
     const qint64 renderer = page()->renderProcessPid();
-    if (watch != m_watch || renderer <= 0 || watch->loadEnded)
+    if (watch != m_watch || renderer <= 0)
         return;
     auto answered = std::make_shared<bool>(false);
+    const bool loaded = watch->loadEnded;
     page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,
-                          [this, watch, answered](const QVariant &) {
+                          [this, watch, answered, loaded](const QVariant &) {
                               *answered = true;
-                              QTimer::singleShot(AskInterval, this, [this, watch] { Ask(watch); });
+                              if (!loaded)
+                                  QTimer::singleShot(AskInterval, this,
+                                                     [this, watch] { Ask(watch); });
+                              else if (watch == m_watch)
+                                  m_watch.reset();
                           });
     const int timeout = NewPageIn(*watch) ? NewPageTimeout : AnswerTimeout;
     QTimer::singleShot(timeout, this, [this, watch, answered, renderer] {
         // A renderer that gave way to another one for the new page holds nothing up.
-        if (*answered || watch != m_watch || watch->loadEnded ||
-            renderer != page()->renderProcessPid())
+        if (*answered || watch != m_watch || renderer != page()->renderProcessPid())
             return;
         m_watch.reset();
         EndRenderer();

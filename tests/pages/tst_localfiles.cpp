@@ -3,6 +3,7 @@
 #include "web/browserview.h"
 #include "web/localscheme.h"
 
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -24,7 +25,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -284,6 +287,28 @@ bool Substitute(const QString &fileName, const QString &placeholder, const QStri
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
 }
 
+// The text of the file that finally shows. A renderer that the page left still holds can take
+// the file's first load and then be stuck in the page's leaving: the view ends it, a question
+// asked of it is never answered, and the view loads the file again.
+QString ShownText(BrowserView &view, QSignalSpy &loaded)
+{
+    QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+    const QDeadlineTimer deadline(LoadTimeout);
+    const auto remaining = [&] { return int(qMax<qint64>(1, deadline.remainingTime())); };
+    while (Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, remaining())) {
+        loaded.clear();
+        ended.clear();
+        auto text = std::make_shared<std::optional<QString>>();
+        view.page()->runJavaScript(QStringLiteral("document.body.innerText"),
+                                   [text](const QVariant &value) { *text = value.toString(); });
+        if (!Harness::WaitFor([&] { return text->has_value() || !ended.isEmpty(); }, remaining()))
+            break;
+        if (text->has_value())
+            return text->value().trimmed();
+    }
+    return {};
+}
+
 } // namespace
 
 class TstLocalFiles : public QObject
@@ -469,11 +494,7 @@ private slots:
         QVERIFY(Harness::WaitFor([&] { return view.title() == "ready"; }, LoadTimeout));
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.Navigate(Fixture("open/framed.htm"));
-        QVERIFY(Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, LoadTimeout));
-        QCOMPARE(Harness::RunScript(view.page(), QStringLiteral("document.body.innerText"))
-                     .toString()
-                     .trimmed(),
-                 QStringLiteral("The framed page's own text."));
+        QCOMPARE(ShownText(view, loaded), QStringLiteral("The framed page's own text."));
     }
 
     // What QDesktopServices opens for a web address runs outside the filter, with the
