@@ -301,17 +301,6 @@ class TstLocalFiles : public QObject
         QVERIFY(Harness::LoadSync(&view, fileName, LoadTimeout));
     }
 
-    // Opens the framed page after what the view shows: its text once a load has ended well.
-    // The load that a stuck renderer held may end as failed before the page shows.
-    QString ShowFramed(BrowserView &view)
-    {
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.Navigate(Fixture("open/framed.htm"));
-        if (!Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, LoadTimeout))
-            return QStringLiteral("no load ended well");
-        return Harness::PageText(&view);
-    }
-
     // Waits for the page's outcome, which it also gives as its title, or until `stop` holds;
     // the page's text must then hold no secret.
     QString Outcome(
@@ -444,7 +433,14 @@ private slots:
         Show(view, Fixture("closed/stuck.htm"));
         // The page names itself just before its endless loop.
         QVERIFY(Harness::WaitFor([&] { return view.title() == "stuck"; }, LoadTimeout));
-        QCOMPARE(ShowFramed(view), QStringLiteral("The framed page's own text."));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(Fixture("open/framed.htm"));
+        // The load that the stuck renderer held may end as failed before the page shows.
+        QVERIFY(Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, LoadTimeout));
+        QCOMPARE(Harness::RunScript(view.page(), QStringLiteral("document.body.innerText"))
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("The framed page's own text."));
     }
 
     // A page that loops for ever as it is left does not keep the next file from showing: the
@@ -471,7 +467,13 @@ private slots:
         BrowserView view;
         Show(view, leaving);
         QVERIFY(Harness::WaitFor([&] { return view.title() == "ready"; }, LoadTimeout));
-        QCOMPARE(ShowFramed(view), QStringLiteral("The framed page's own text."));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(Fixture("open/framed.htm"));
+        QVERIFY(Harness::WaitFor([&] { return loaded.contains(QVariantList{true}); }, LoadTimeout));
+        QCOMPARE(Harness::RunScript(view.page(), QStringLiteral("document.body.innerText"))
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("The framed page's own text."));
     }
 
     // What QDesktopServices opens for a web address runs outside the filter, with the
