@@ -544,6 +544,11 @@ private slots:
         QProcess again;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LINDAVO_TEST_HANGING_DRIVE"), root);
+        // LeakSanitizer stops every thread at exit to look for leaks, and a thread waiting on
+        // the silent drive cannot be stopped: in a sanitized build it would hold the exit up.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":detect_leaks=0"));
         again.setProcessEnvironment(environment);
         again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         again.start(QCoreApplication::applicationFilePath(),
