@@ -50,7 +50,7 @@ private:
     void cmdok_Click();
     void cmdannulla_Click();
     void MouseMove(QObject *surface);
-    void SelectType(int indice);
+    void SelectType(int index);
 
     QString &NomeFile;
     QString &Com;

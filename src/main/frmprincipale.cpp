@@ -52,8 +52,8 @@ void FrmPrincipale::CreateMenu()
 
 // The view keeps its place and size whatever the window's size: no layout manages it, except that
 // it never reaches past the window (see FitView). It stays hidden until the window has been
-// painted: its first show makes its page, and so starts the
-// engine, which takes longer than the whole window.
+// painted: its first show makes its page, and so starts the engine, which takes longer than the
+// whole window.
 void FrmPrincipale::CreateView()
 {
     auto *area = new QWidget(this);
@@ -74,9 +74,9 @@ void FrmPrincipale::CreateView()
         (new QOpenGLWidget(area))->hide();
 }
 
-// A mend: where the space under the menu is smaller than the view's place (a small screen, a
-// large font, a scale factor), the view takes the space there is, so that its scroll bars, and
-// with them the whole page, stay within reach.
+// Where the space under the menu is smaller than the view's place (a small screen, a large font,
+// a scale factor), the view takes the space there is, so that its scroll bars, and with them the
+// whole page, stay within reach.
 void FrmPrincipale::FitView()
 {
     const QSize room = centralWidget()->size() - QSize(WB1Place.left(), WB1Place.top());

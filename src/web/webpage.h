@@ -10,10 +10,9 @@ class QWidget;
 
 // The page of the view: it shows local pages only. A link the user clicks to a web address is
 // handed to the desktop's browser once the user has seen the address and said yes; no other
-// address reaches any program. A new window the user
-// asks for opens in this page; a script opens none. No file chooser, no download (a file the
-// user opens that the engine cannot show gets a box that says so), and a page's dialogs stop
-// after the first few.
+// address reaches any program. A new window the user asks for opens in this page; a script opens
+// none. No file chooser, no download (a file the user opens that the engine cannot show gets a
+// box that says so), and a page's dialogs stop after the first few.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT

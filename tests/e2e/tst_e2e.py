@@ -13,19 +13,10 @@ last screenshot and the program's output are kept in DIR.
 
 import argparse
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xharness import (  # noqa: E402
-    Desktop,
-    Failure,
-    Session,
-    colour_close,
-    hex_colour,
-)
+from xharness import Failure, colour_close, hex_colour, run_program_test  # noqa: E402
 
 START_TIMEOUT = 90  # the first start of the web engine is slow on a loaded machine
 STEP_TIMEOUT = 30
@@ -217,6 +208,13 @@ class EndToEnd:
         self.s.wait_gone("the context menu to close after Esc", menu, STEP_TIMEOUT)
         self.expect_focus(info, "the information window after its context menu closed")
 
+    def end_program(self, timeout=STEP_TIMEOUT):
+        """Alt+F, E: the program ends within timeout s, with status 0."""
+        self.s.menu(self.main, "e")
+        status = self.s.wait_exit(timeout)
+        if status != 0:
+            raise Failure(f"the program ended with status {status}")
+
     def run(self):
         self.step("the main window: empty captions, the keyboard focus")
         self.expect_captions(self.main, "the main window", "")
@@ -257,10 +255,7 @@ class EndToEnd:
         self.back_to_main("the information window", info)
 
         self.step("Alt+F, E ends the program with status 0")
-        self.s.menu(self.main, "e")
-        status = self.s.wait_exit(STEP_TIMEOUT)
-        if status != 0:
-            raise Failure(f"the program ended with status {status}")
+        self.end_program()
 
 
 def main():
@@ -271,54 +266,11 @@ def main():
     parser.add_argument("--screen", default="1280x1024x24")
     parser.add_argument("--scale", type=int, default=1, help="the program's QT_SCALE_FACTOR")
     args = parser.parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
-    for old in ("e2e-failure.png", "lindavo.log", "xvfb.log", "openbox.log"):
-        if os.path.exists(os.path.join(args.artefacts, old)):
-            os.remove(os.path.join(args.artefacts, old))
-
     window_manager = not args.no_window_manager
-    work = tempfile.mkdtemp(prefix="lindavo-e2e-")
-    session = None
-    test = None
-    try:
-        with Desktop(args.artefacts, window_manager, args.screen) as desktop:
-            print(f"== X server on {desktop.display}, {args.screen}, scale {args.scale}, "
-                  f"{'openbox' if window_manager else 'no window manager'}", flush=True)
-            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"),
-                              args.scale)
-            try:
-                session.start(os.path.abspath(args.binary), work)
-                main_window = session.wait_main_window(START_TIMEOUT)
-                print(f"== main window {main_window} at {session.geometry(main_window)}",
-                      flush=True)
-                test = EndToEnd(session, main_window, work, window_manager)
-                test.run()
-            except (Failure, OSError, subprocess.SubprocessError) as failure:
-                report(failure, session, test, args.artefacts)
-                return 1
-            finally:
-                session.stop()
-        print("== passed", flush=True)
-        return 0
-    except (Failure, OSError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def report(failure, session, test, artefacts):
-    print(f"FAILED: {failure}", file=sys.stderr)
-    print("windows seen:\n" + session.describe_windows(), file=sys.stderr)
-    try:
-        shot = session.screenshot()
-    except Exception:  # the failure already says what went wrong
-        shot = test.shot if test else None
-    if shot:
-        path = os.path.join(artefacts, "e2e-failure.png")
-        shot.save_png(path)
-        print(f"screenshot: {path}", file=sys.stderr)
-    print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
+    return run_program_test(
+        args.binary, args.artefacts, "lindavo-e2e-",
+        lambda session, main, work: EndToEnd(session, main, work, window_manager),
+        START_TIMEOUT, window_manager, args.screen, args.scale)
 
 
 if __name__ == "__main__":

@@ -10,14 +10,11 @@ Only X input reaches the program (xdotool through XTest); no window is focused f
 
 import argparse
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tst_e2e import START_TIMEOUT, STEP_TIMEOUT, EndToEnd, report  # noqa: E402
-from xharness import Desktop, Failure, Session  # noqa: E402
+from tst_e2e import START_TIMEOUT, STEP_TIMEOUT, EndToEnd  # noqa: E402
+from xharness import run_program_test  # noqa: E402
 
 PAGE_TITLE = "Messaggio della pagina"
 UNSHOWN_TITLE = "File non mostrato"
@@ -66,10 +63,7 @@ class PageBoxes(EndToEnd):
         self.dialog_after(UNSHOWN_TITLE)
 
         self.step("Alt+F, E ends the program")
-        self.s.menu(self.main, "e")
-        status = self.s.wait_exit(STEP_TIMEOUT)
-        if status != 0:
-            raise Failure(f"the program ended with status {status}")
+        self.end_program()
 
 
 def main():
@@ -77,28 +71,9 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artefacts", required=True)
     args = parser.parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="lindavo-boxes-")
-    try:
-        with Desktop(args.artefacts) as desktop:
-            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
-            test = None
-            try:
-                session.start(os.path.abspath(args.binary), work)
-                test = PageBoxes(session, session.wait_main_window(START_TIMEOUT), work, True)
-                test.run()
-            except (Failure, OSError, subprocess.SubprocessError) as failure:
-                report(failure, session, test, args.artefacts)
-                return 1
-            finally:
-                session.stop()
-        print("== passed", flush=True)
-        return 0
-    except (Failure, OSError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    return run_program_test(
+        args.binary, args.artefacts, "lindavo-boxes-",
+        lambda session, main, work: PageBoxes(session, main, work, True), START_TIMEOUT)
 
 
 if __name__ == "__main__":

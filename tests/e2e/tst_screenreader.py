@@ -12,14 +12,12 @@ lists and boxes their descriptions.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tst_e2e import START_TIMEOUT, STEP_TIMEOUT, EndToEnd, report  # noqa: E402
-from xharness import Desktop, Failure, Session, wait_for  # noqa: E402
+from tst_e2e import START_TIMEOUT, STEP_TIMEOUT, EndToEnd  # noqa: E402
+from xharness import Failure, run_program_test, wait_for  # noqa: E402
 
 PAGE = ("<!DOCTYPE html><html lang=it><head><title>Prova</title></head><body>"
         "<h1>Benvenuti nella prova</h1><p>Un testo da leggere con "
@@ -188,10 +186,7 @@ class ScreenReader(EndToEnd):
         self.s.key("alt+e")
         self.back_to_main("the information window", info)
 
-        self.s.menu(self.main, "e")
-        status = self.s.wait_exit(STEP_TIMEOUT)
-        if status != 0:
-            raise Failure(f"the program ended with status {status}")
+        self.end_program()
 
 
 def main():
@@ -199,31 +194,16 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artefacts", required=True)
     args = parser.parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="lindavo-a11y-")
     try:
         switch_on_accessibility()
-        global pyatspi
-        import pyatspi  # connects to the accessibility bus, which now answers
-        with Desktop(args.artefacts) as desktop:
-            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
-            test = None
-            try:
-                session.start(os.path.abspath(args.binary), work)
-                test = ScreenReader(session, session.wait_main_window(START_TIMEOUT), work, True)
-                test.run()
-            except (Failure, OSError, subprocess.SubprocessError) as failure:
-                report(failure, session, test, args.artefacts)
-                return 1
-            finally:
-                session.stop()
-        print("== passed", flush=True)
-        return 0
     except (Failure, OSError, subprocess.SubprocessError) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    global pyatspi
+    import pyatspi  # connects to the accessibility bus, which now answers
+    return run_program_test(
+        args.binary, args.artefacts, "lindavo-a11y-",
+        lambda session, main, work: ScreenReader(session, main, work, True), START_TIMEOUT)
 
 
 if __name__ == "__main__":

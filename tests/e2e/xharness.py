@@ -703,6 +703,58 @@ class Session:
         return x + left, y + menubar, width, height
 
 
+def run_program_test(binary, artefacts, work_prefix, make_test, start_timeout,
+                     window_manager=True, screen="1280x1024x24", scale=1):
+    """Starts the program at binary on a desktop of its own, in a fresh work folder, and runs
+    make_test(session, main window, work folder).run(). Returns 0 when it passed; on a failure
+    1, after printing what failed, the windows seen, a screenshot (kept in artefacts as
+    e2e-failure.png) and the program's output."""
+    os.makedirs(artefacts, exist_ok=True)
+    for old in ("e2e-failure.png", "lindavo.log", "xvfb.log", "openbox.log"):
+        if os.path.exists(os.path.join(artefacts, old)):
+            os.remove(os.path.join(artefacts, old))
+    work = tempfile.mkdtemp(prefix=work_prefix)
+    try:
+        with Desktop(artefacts, window_manager, screen) as desktop:
+            print(f"== X server on {desktop.display}, {screen}, scale {scale}, "
+                  f"{'openbox' if window_manager else 'no window manager'}", flush=True)
+            session = Session(desktop.display, os.path.join(artefacts, "lindavo.log"), scale)
+            test = None
+            try:
+                session.start(os.path.abspath(binary), work)
+                main_window = session.wait_main_window(start_timeout)
+                print(f"== main window {main_window} at {session.geometry(main_window)}",
+                      flush=True)
+                test = make_test(session, main_window, work)
+                test.run()
+            except (Failure, OSError, subprocess.SubprocessError) as failure:
+                _report(failure, session, getattr(test, "shot", None), artefacts)
+                return 1
+            finally:
+                session.stop()
+        print("== passed", flush=True)
+        return 0
+    except (Failure, OSError, subprocess.SubprocessError) as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def _report(failure, session, last_shot, artefacts):
+    print(f"FAILED: {failure}", file=sys.stderr)
+    print("windows seen:\n" + session.describe_windows(), file=sys.stderr)
+    try:
+        shot = session.screenshot()
+    except Exception:  # the failure already says what went wrong
+        shot = last_shot
+    if shot:
+        path = os.path.join(artefacts, "e2e-failure.png")
+        shot.save_png(path)
+        print(f"screenshot: {path}", file=sys.stderr)
+    print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Runs a command on an X server of its own.")
     parser.add_argument("--window-manager", action="store_true", help="start openbox on it")

@@ -98,7 +98,9 @@ int Threads()
 class SilentDrive
 {
 public:
-    explicit SilentDrive(const QString &root) : m_root(QFile::encodeName(root))
+    // Mounts on root, a folder it makes and removes again at its end.
+    explicit SilentDrive(const QString &root)
+        : m_root(QFile::encodeName(root)), m_folderMade(QDir().mkpath(root))
     {
         if (geteuid() != 0) {
             m_failure = QStringLiteral("mounting a FUSE file system without a server needs root");
@@ -128,8 +130,10 @@ public:
         End();
         if (m_lifetime.joinable())
             m_lifetime.join();
+        QDir().rmdir(QFile::decodeName(m_root));
     }
 
+    bool FolderMade() const { return m_folderMade; }
     QString failure() const { return m_failure; }
 
     void End()
@@ -150,6 +154,7 @@ private:
     }
 
     QByteArray m_root;
+    bool m_folderMade;
     std::mutex m_mutex;
     std::condition_variable m_ended;
     int m_fuse = -1;
@@ -194,12 +199,14 @@ class TstDialogLists : public QObject
         return m_drive.filePath(QStringLiteral("sotto") + (name.isEmpty() ? "" : "/" + name));
     }
 
-    void AddDrives()
+    static void ListDrives(const QStringList &roots)
     {
         Drives::ClearRootsForTesting();
-        Drives::AddRootForTesting(m_drive.path());
-        Drives::AddRootForTesting(m_missing);
+        for (const QString &root : roots)
+            Drives::AddRootForTesting(root);
     }
+
+    void AddDrives() { ListDrives({m_drive.path(), m_missing}); }
 
     // Opens the dialog modally and runs step inside its loop; the step ends it.
     void Run(const std::function<void(const DialogControls &)> &step)
@@ -405,14 +412,11 @@ private slots:
     void driveThatDoesNotAnswer()
     {
         const QString hanging = m_drive.path() + QStringLiteral("-muta");
-        QVERIFY(QDir().mkpath(hanging));
-        const auto removeFolder = qScopeGuard([&] { QDir().rmdir(hanging); });
         SilentDrive silent(hanging);
+        QVERIFY(silent.FolderMade());
         if (!silent.failure().isEmpty())
             QSKIP(qPrintable(silent.failure()));
-        Drives::ClearRootsForTesting();
-        for (const QString &root : {m_drive.path(), hanging, m_missing})
-            Drives::AddRootForTesting(root);
+        ListDrives({m_drive.path(), hanging, m_missing});
         const auto restoreDrives = qScopeGuard([&] { AddDrives(); });
 
         QList<qint64> warningsAt;
@@ -479,14 +483,11 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs the X server's own input: tst_dialoglists_x11 runs it");
         const QString hanging = m_drive.path() + QStringLiteral("-muta");
-        QVERIFY(QDir().mkpath(hanging));
-        const auto removeFolder = qScopeGuard([&] { QDir().rmdir(hanging); });
         SilentDrive silent(hanging);
+        QVERIFY(silent.FolderMade());
         if (!silent.failure().isEmpty())
             QSKIP(qPrintable(silent.failure()));
-        Drives::ClearRootsForTesting();
-        for (const QString &root : {m_drive.path(), hanging})
-            Drives::AddRootForTesting(root);
+        ListDrives({m_drive.path(), hanging});
         const auto restoreDrives = qScopeGuard([&] { AddDrives(); });
         // The warning stays up a while, as for a user who reads it; the held click comes in then.
         QStringList warnings;
@@ -525,9 +526,7 @@ private slots:
     {
         const QString hanging = qEnvironmentVariable("LINDAVO_TEST_HANGING_DRIVE");
         if (!hanging.isEmpty()) { // the program run again
-            Drives::ClearRootsForTesting();
-            for (const QString &root : {m_drive.path(), hanging})
-                Drives::AddRootForTesting(root);
+            ListDrives({m_drive.path(), hanging});
             WarningCatcher warnings;
             Run([&](const DialogControls &dialog) {
                 Press(dialog, Qt::Key_Tab, Qt::ShiftModifier);
@@ -538,14 +537,18 @@ private slots:
             return;
         }
         const QString root = m_drive.path() + QStringLiteral("-muta");
-        QVERIFY(QDir().mkpath(root));
-        const auto removeFolder = qScopeGuard([&] { QDir().rmdir(root); });
         SilentDrive silent(root);
+        QVERIFY(silent.FolderMade());
         if (!silent.failure().isEmpty())
             QSKIP(qPrintable(silent.failure()));
         QProcess again;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LINDAVO_TEST_HANGING_DRIVE"), root);
+        // LeakSanitizer stops every thread at exit to look for leaks, and a thread waiting on
+        // the silent drive cannot be stopped: in a sanitized build it would hold the exit up.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":detect_leaks=0"));
         again.setProcessEnvironment(environment);
         again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         again.start(QCoreApplication::applicationFilePath(),

@@ -11,14 +11,12 @@ program, and every process of its web engine with it.
 import argparse
 import os
 import select
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from tst_e2e import START_TIMEOUT, EndToEnd  # noqa: E402
-from xharness import Desktop, Failure, Session, hex_colour, wait_for  # noqa: E402
+from xharness import Failure, hex_colour, run_program_test, wait_for  # noqa: E402
 
 COLOUR = (0x2E, 0x8B, 0x57)
 # The program ends at the latest 5 s after its event loop has: that, and a margin for a loaded
@@ -92,31 +90,28 @@ def wait_all_ended(what, pids, timeout):
             os.close(pidfd)
 
 
-def run(session, main, work):
-    test = EndToEnd(session, main, work, window_manager=True)
-    os.mkfifo(os.path.join(work, "tubo.png"))
-    page = os.path.join(work, "pagina.htm")
-    write_page(page, COLOUR)
+class EndlessPage(EndToEnd):
+    def run(self):
+        os.mkfifo(os.path.join(self.work, "tubo.png"))
+        page = os.path.join(self.work, "pagina.htm")
+        write_page(page, COLOUR)
 
-    test.step("Alt+F, A; a page naming a pipe as its image, with an endless script; Enter")
-    test.confirm_typed_name(page)
-    test.expect_view(COLOUR)
-    engine = descendants(session.app.pid)
+        self.step("Alt+F, A; a page naming a pipe as its image, with an endless script; Enter")
+        self.confirm_typed_name(page)
+        self.expect_view(COLOUR)
+        engine = descendants(self.s.app.pid)
 
-    test.step("a click on the page: its script never ends")
-    left, top, width, height = session.main_view_rect(main)
-    x, y = session.geometry(main)[:2]
-    session.click(main, left - x + width // 2, top - y + height // 2)
-    wait_for("the page's endless script", lambda: busy_process(engine), 30, interval=0)
+        self.step("a click on the page: its script never ends")
+        left, top, width, height = self.s.main_view_rect(self.main)
+        x, y = self.s.geometry(self.main)[:2]
+        self.s.click(self.main, left - x + width // 2, top - y + height // 2)
+        wait_for("the page's endless script", lambda: busy_process(engine), 30, interval=0)
 
-    test.step(f"Alt+F, E ends the program within {EXIT_TIMEOUT}s, with status 0")
-    session.menu(main, "e")
-    status = session.wait_exit(EXIT_TIMEOUT)
-    if status != 0:
-        raise Failure(f"the program ended with status {status}")
+        self.step(f"Alt+F, E ends the program within {EXIT_TIMEOUT}s, with status 0")
+        self.end_program(EXIT_TIMEOUT)
 
-    test.step("no process of the engine is left")
-    wait_all_ended("the engine's processes to end", engine, 15)
+        self.step("no process of the engine is left")
+        wait_all_ended("the engine's processes to end", engine, 15)
 
 
 def main():
@@ -124,28 +119,10 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artefacts", required=True)
     args = parser.parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
+    return run_program_test(
+        args.binary, args.artefacts, "lindavo-exit-",
+        lambda session, main, work: EndlessPage(session, main, work, True), START_TIMEOUT)
 
-    work = tempfile.mkdtemp(prefix="lindavo-exit-")
-    try:
-        with Desktop(args.artefacts) as desktop:
-            session = Session(desktop.display, os.path.join(args.artefacts, "lindavo.log"))
-            try:
-                session.start(os.path.abspath(args.binary), work)
-                run(session, session.wait_main_window(START_TIMEOUT), work)
-            except Failure as failure:
-                print(f"FAILED: {failure}", file=sys.stderr)
-                print("--- output of lindavo:\n" + session.app_log_tail(), file=sys.stderr)
-                return 1
-            finally:
-                session.stop()
-        print("== passed", flush=True)
-        return 0
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 if __name__ == "__main__":
     sys.exit(main())
