@@ -105,6 +105,7 @@ void BrowserView::WatchRenderer(const QUrl &url)
     m_watch->url = url;
     m_watch->leftEntry = history()->currentItemIndex();
     m_watch->leftVisit = history()->currentItem().lastVisited();
+    m_watch->leftRenderer = page()->renderProcessPid();
     if (page()->renderProcessPid() > 0)
         Ask(m_watch);
 }
@@ -122,6 +123,12 @@ void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
     const qint64 renderer = page()->renderProcessPid();
     if (watch != m_watch || renderer <= 0)
         return;
+    // A new page that has loaded in a renderer of its own shares nothing with the page left: what
+    // it does from then on is its own, however long it takes.
+    if (watch->loadEnded && renderer != watch->leftRenderer) {
+        m_watch.reset();
+        return;
+    }
     auto answered = std::make_shared<bool>(false);
     const bool loaded = watch->loadEnded;
     page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,

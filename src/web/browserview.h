@@ -62,6 +62,7 @@ private:
         QUrl url;
         int leftEntry = -1; // the history entry of the page being left, and its visit
         QDateTime leftVisit;
+        qint64 leftRenderer = 0; // the renderer of the page being left
         bool loadStarted = false;
         bool loadEnded = false;
     };

@@ -497,6 +497,27 @@ private slots:
         QCOMPARE(ShownText(view, loaded), QStringLiteral("The framed page's own text."));
     }
 
+    // A new page in a renderer of its own that keeps busy once it has loaded is its own affair:
+    // it is neither ended nor loaded again.
+    void busyNewPageKeepsItsLoad()
+    {
+        const QString busy = Fixture("busy.htm");
+        QFile page(busy);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<!DOCTYPE html><html><body><p>Busy.</p><script>addEventListener('load', () => "
+                   "setTimeout(() => { const end = Date.now() + 6500; while (Date.now() < end); "
+                   "document.title = 'done' }))</script></body></html>");
+        page.close();
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        QSignalSpy started(&view, &QWebEngineView::loadStarted);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        view.Navigate(busy);
+        QVERIFY(Harness::WaitFor([&] { return view.title() == "done"; }, LoadTimeout));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(ended.count(), 0);
+    }
+
     // What QDesktopServices opens for a web address runs outside the filter, with the
     // address as its one argument and none of the engine's switches.
     void webAddressGoesToTheBrowser()
