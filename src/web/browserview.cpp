@@ -74,10 +74,24 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new
         if (m_watch && m_watch->loadStarted)
             m_watch->loadEnded = true;
     });
+    // Timers of the view's own, not single shots: a question still open when the view goes must
+    // go with it.
+    m_nextQuestion.setSingleShot(true);
+    m_nextQuestion.setInterval(AskInterval);
+    connect(&m_nextQuestion, &QTimer::timeout, this, [this] {
+        if (m_watch)
+            Ask(m_watch);
+    });
+    m_answerDue.setSingleShot(true);
+    connect(&m_answerDue, &QTimer::timeout, this, &BrowserView::AnswerOverdue);
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
 }
 
-BrowserView::~BrowserView() = default;
+// The page answers the questions still open as it goes, after the view's own parts are gone.
+BrowserView::~BrowserView()
+{
+    *m_alive = false;
+}
 
 void BrowserView::Navigate(const QString &address)
 {
@@ -129,27 +143,32 @@ void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
         m_watch.reset();
         return;
     }
-    auto answered = std::make_shared<bool>(false);
+    watch->answered = false;
+    watch->askedRenderer = renderer;
     const bool loaded = watch->loadEnded;
     page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,
-                          [this, watch, answered, loaded](const QVariant &) {
-                              *answered = true;
-                              if (!loaded)
-                                  QTimer::singleShot(AskInterval, this,
-                                                     [this, watch] { Ask(watch); });
-                              else if (watch == m_watch)
+                          [this, alive = m_alive, watch, loaded](const QVariant &) {
+                              watch->answered = true;
+                              if (!*alive || watch != m_watch)
+                                  return;
+                              if (loaded)
                                   m_watch.reset();
+                              else
+                                  m_nextQuestion.start();
                           });
-    const int timeout = NewPageIn(*watch) ? NewPageTimeout : AnswerTimeout;
-    QTimer::singleShot(timeout, this, [this, watch, answered, renderer] {
-        // A renderer that gave way to another one for the new page holds nothing up.
-        if (*answered || watch != m_watch || renderer != page()->renderProcessPid())
-            return;
-        m_watch.reset();
-        EndRenderer();
-        if (!m_watch) // no other file was asked for meanwhile
-            load(watch->url);
-    });
+    m_answerDue.start(NewPageIn(*watch) ? NewPageTimeout : AnswerTimeout);
+}
+
+void BrowserView::AnswerOverdue()
+{
+    const std::shared_ptr<Watch> watch = m_watch;
+    // A renderer that gave way to another one for the new page holds nothing up.
+    if (!watch || watch->answered || watch->askedRenderer != page()->renderProcessPid())
+        return;
+    m_watch.reset();
+    EndRenderer();
+    if (!m_watch) // no other file was asked for meanwhile
+        load(watch->url);
 }
 
 void BrowserView::EndRenderer()

@@ -18,6 +18,7 @@
 //   outside the filter.
 
 #include <QDateTime>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <memory>
@@ -63,6 +64,8 @@ private:
         int leftEntry = -1; // the history entry of the page being left, and its visit
         QDateTime leftVisit;
         qint64 leftRenderer = 0; // the renderer of the page being left
+        bool answered = true;    // the last question, and the renderer it was put to
+        qint64 askedRenderer = 0;
         bool loadStarted = false;
         bool loadEnded = false;
     };
@@ -70,6 +73,7 @@ private:
     void WatchRenderer(const QUrl &url);
     bool NewPageIn(const Watch &watch);
     void Ask(const std::shared_ptr<Watch> &watch);
+    void AnswerOverdue();
     void EndRenderer();
     void RendererEnded();
     void ShowNotice(const QString &text);
@@ -87,4 +91,7 @@ private:
     bool m_endingRenderer = false;
     bool m_rendererStarted = false; // since the last renderer ended
     std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the page's late answers
+    QTimer m_nextQuestion;
+    QTimer m_answerDue;
 };
