@@ -349,6 +349,16 @@ class TstLocalFiles : public QObject
         return Harness::RunScript(view.page(), readOutcome).toString();
     }
 
+    // The row's script, run on the page open/shown.htm, gives the row's answer.
+    void ShownPageAnswers()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, expected);
+        BrowserView view;
+        Show(view, Fixture("open/shown.htm"));
+        QCOMPARE(Harness::Answer(&view, script, expected), expected);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -592,14 +602,7 @@ private slots:
         QTest::newRow("toDataURL") << read.arg("c.toDataURL()") << "SecurityError";
     }
 
-    void riskiestPartsOff()
-    {
-        QFETCH(QString, script);
-        QFETCH(QString, expected);
-        BrowserView view;
-        Show(view, Fixture("open/shown.htm"));
-        QCOMPARE(Harness::Answer(&view, script, expected), expected);
-    }
+    void riskiestPartsOff() { ShownPageAnswers(); }
 
     // The file the user chose always shows in the main frame, whatever its type.
     void chosenFileOfAnyTypeShows()
@@ -648,14 +651,7 @@ private slots:
             "SecurityError");
     }
 
-    void namedResourcesShow()
-    {
-        QFETCH(QString, script);
-        QFETCH(QString, expected);
-        BrowserView view;
-        Show(view, Fixture("open/shown.htm"));
-        QCOMPARE(Harness::Answer(&view, script, expected), expected);
-    }
+    void namedResourcesShow() { ShownPageAnswers(); }
 
     // The frames of a frameset show and read neither each other nor the page around them.
     void framesetFramesReadNothing()
