@@ -3,6 +3,7 @@
 #include "web/findbar.h"
 #include "web/localfilehandler.h"
 #include "web/localscheme.h"
+#include "web/nocolordialog.h"
 #include "web/webpage.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new
     m_notice->setAutoFillBackground(true);
     m_notice->setFocusPolicy(Qt::StrongFocus);
     m_notice->hide();
+    NoColorDialog::InstallOn(this);
     // Only a load that starts after the file was asked for is its load.
     connect(this, &QWebEngineView::loadStarted, this, [this] {
         if (m_watch)

@@ -1,5 +1,6 @@
 #include "web/webprofile.h"
 
+#include "web/decodedmedia.h"
 #include "web/localfilehandler.h"
 #include "web/localpagegate.h"
 #include "web/localscheme.h"
@@ -18,6 +19,26 @@
 
 namespace {
 
+// Chromium keeps only the last of each feature switch it is given: every feature the program
+// turns on or off goes into these lists, and each list is given once.
+QByteArray FeatureSwitches()
+{
+    QStringList blinkOff = {QStringLiteral("SharedWorker"), QStringLiteral("WebTransport"),
+                            QStringLiteral("WebGPU")};
+    blinkOff += DecodedMedia::BlinkFeaturesOff();
+    const QStringList featuresOn;
+    const QStringList featuresOff;
+    QByteArray switches;
+    const auto add = [&switches](const char *name, const QStringList &features) {
+        if (!features.isEmpty())
+            switches += QByteArray(" --") + name + '=' + features.join(QLatin1Char(',')).toLatin1();
+    };
+    add("disable-blink-features", blinkOff);
+    add("enable-features", featuresOn);
+    add("disable-features", featuresOff);
+    return switches;
+}
+
 // The engine's switches, for every page. Off because a page that no one vetted meets them
 // first, and an engine flaw there takes the renderer over: V8's JIT compilers (and with them
 // WebAssembly), WebGL and WebGPU; and canvas reads, because a page could read the pixels of any
@@ -33,10 +54,10 @@ void SetSwitches()
     flags += " \"--js-flags=--jitless --no-expose-wasm\""
              " --disable-3d-apis"
              " --disable-reading-from-canvas"
-             " --disable-blink-features=SharedWorker,WebTransport,WebGPU"
              " \"--host-resolver-rules=MAP * ~NOTFOUND\""
              " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
              " --disable-background-networking";
+    flags += FeatureSwitches();
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
@@ -71,6 +92,7 @@ void Configure(QWebEngineProfile *profile)
     // A page from the disk may come from anywhere: every load it makes passes the gate.
     LocalPageGate::InstallOn(profile);
     LocalFileHandler::InstallOn(profile);
+    DecodedMedia::InstallOn(profile);
     QWebEngineSettings *settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);

@@ -604,6 +604,45 @@ private slots:
 
     void riskiestPartsOff() { ShownPageAnswers(); }
 
+    // No page reads the pixels or samples of what it loaded, in any window it can make, while
+    // its images still show and its sounds still play. Each row is one way of the page's.
+    void decodedMediaReadsNothing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char *name, const char *way, const char *expected) {
+            QTest::newRow(name) << QString::fromLatin1(way) << QString::fromLatin1(expected);
+        };
+        row("image shows", "imageShown", "4");
+        row("sound plays", "soundPlays", "0.5");
+        row("VideoFrame of an image", "videoFrame", "absent");
+        row("bitmap to a worker's VideoFrame", "bitmapInWorker", "DataCloneError");
+        row("offscreen canvas", "offscreenCanvas", "SecurityError");
+        row("captureStream of a video", "videoStream", "absent");
+        row("captureStream of a canvas", "canvasStream", "SecurityError");
+        row("Web Audio on an audio element", "elementAudio", "absent");
+        // What is left of the ways, by name, in each kind of window.
+        row("this window", "thisWindow", "");
+        row("new frame", "newFrame", "");
+        row("frame the parser made", "parsedFrame", "");
+        row("frame written", "writtenFrame", "");
+        row("srcdoc frame", "srcdocFrame", "");
+        row("blob: frame", "blobFrame", "");
+    }
+
+    void decodedMediaReadsNothing()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, expected);
+        BrowserView view;
+        Show(view, Fixture("open/media.htm"));
+        // The user's click, after which the page may play sound.
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        const QString script = QStringLiteral("outcome('%1')").arg(way);
+        QCOMPARE(Harness::Answer(&view, script, expected), expected);
+    }
+
     // The file the user chose always shows in the main frame, whatever its type.
     void chosenFileOfAnyTypeShows()
     {
