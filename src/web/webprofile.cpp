@@ -8,6 +8,7 @@
 #include "web/urllauncher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -61,6 +62,23 @@ void SetSwitches()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
+// The program's own temporary folder, removed when it ends.
+QTemporaryDir &PrivateFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/lindavo-XXXXXX"));
+    return folder;
+}
+
+// Without a runtime folder (outside a desktop session), the engine's sound client would note
+// one under the home (~/.config/pulse) and make another in /tmp, both left behind: it gets one
+// inside the program's own folder.
+void KeepSoundOffTheHome()
+{
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
+        qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH") && PrivateFolder().isValid())
+        qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(PrivateFolder().filePath("pulse")));
+}
+
 } // namespace
 
 namespace WebProfile {
@@ -80,6 +98,7 @@ void PrepareEngine()
 {
     UrlLauncher::HandleWebAddresses();
     SetSwitches();
+    KeepSoundOffTheHome();
     if (!NetworkFilter::Install()) {
         std::fprintf(stderr, "lindavo: impossibile chiudere la rete alle pagine: il programma "
                              "non può partire.\n");
@@ -103,9 +122,8 @@ void Configure(QWebEngineProfile *profile)
     // The profile keeps nothing, but the engine still makes folders in its storage path when a
     // page asks for storage (indexedDB, caches, navigator.storage): they go to a private
     // temporary folder, never under the home, and go with the program.
-    static QTemporaryDir storage(QDir::tempPath() + QStringLiteral("/lindavo-XXXXXX"));
-    if (storage.isValid())
-        profile->setPersistentStoragePath(storage.path());
+    if (PrivateFolder().isValid())
+        profile->setPersistentStoragePath(PrivateFolder().path());
     // Pages are told that the user reads Italian (navigator.language, Accept-Language).
     profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
 }

@@ -643,6 +643,25 @@ private slots:
         QCOMPARE(Harness::Answer(&view, script, expected), expected);
     }
 
+    // Sound, played or made, writes nothing under the home, also outside a desktop session,
+    // where there is no runtime folder (tst_soundhome runs this so, with a home of its own).
+    void soundWritesNothingUnderHome()
+    {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            QSKIP("only without a runtime folder");
+        const QString pulse = QDir::home().filePath(".config/pulse");
+        if (QFileInfo::exists(pulse))
+            QSKIP("the home already holds the sound client's folder");
+        BrowserView view;
+        Show(view, Fixture("open/media.htm"));
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QCOMPARE(Harness::Answer(&view, "outcome('soundPlays')", "0.5"), QStringLiteral("0.5"));
+        QCOMPARE(Harness::Answer(&view, "outcome('soundContext')", "closed"),
+                 QStringLiteral("closed"));
+        QVERIFY(!QFileInfo::exists(pulse));
+    }
+
     // The file the user chose always shows in the main frame, whatever its type.
     void chosenFileOfAnyTypeShows()
     {
