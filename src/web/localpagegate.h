@@ -23,8 +23,10 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
+    // What a request of that type for that address may fetch; none for a request refused.
+    static std::optional<LocalScheme::Admission> Admit(QWebEngineUrlRequestInfo::ResourceType type,
+                                                       const QUrl &url);
+
 private:
     explicit LocalPageGate(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
-
-    static std::optional<LocalScheme::Admission> Admit(const QWebEngineUrlRequestInfo &info);
 };
