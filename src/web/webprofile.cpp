@@ -11,9 +11,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <unistd.h>
 
 namespace {
@@ -55,15 +52,11 @@ void TurnOffSandboxForRoot()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-void PrepareEngine()
+bool PrepareEngine()
 {
     UrlLauncher::HandleWebAddresses();
     SetSwitches();
-    if (!NetworkFilter::Install()) {
-        std::fprintf(stderr, "lindavo: impossibile chiudere la rete alle pagine: il programma "
-                             "non può partire.\n");
-        std::exit(1);
-    }
+    return NetworkFilter::Install();
 }
 
 void Configure(QWebEngineProfile *profile)

@@ -4,8 +4,7 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "web/browserview.h"
-#include "web/urllauncher.h"
-#include "web/webprofile.h"
+#include "web/engine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,10 +151,9 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    UrlLauncher::Fork();
-    WebProfile::RegisterScheme();
-    QApplication app(argc, argv);
-    WebProfile::PrepareEngine();
+    const std::unique_ptr<QApplication> app = Engine::Start(argc, argv);
+    if (!app)
+        return 1;
     TstAvvio test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
