@@ -21,8 +21,9 @@ namespace {
 // image it names. Shared workers load their scripts and data past the request interceptor of
 // this engine, so they are off; so is WebTransport, where the engine still has that switch
 // (Qt 6.4: Qt 6.8 ignores it, and the network filter stops it). The rest only ever tries the
-// network, which the network filter shuts off anyway: no host name is looked up, WebRTC sends
-// no UDP of its own, nothing is fetched in the background.
+// network, which the network filter shuts off anyway: the resolver rules map every host name to
+// none, so no name is looked up; WebRTC sends no UDP of its own; nothing is fetched in the
+// background.
 void SetSwitches()
 {
     WebProfile::TurnOffSandboxForRoot();
