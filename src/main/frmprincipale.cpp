@@ -94,8 +94,8 @@ bool FrmPrincipale::eventFilter(QObject *watched, QEvent *event)
 // platform draws with OpenGL (never on the offscreen one).
 bool FrmPrincipale::OffersOpenGL()
 {
-    const QOpenGLContext *condiviso = QOpenGLContext::globalShareContext();
-    return condiviso && condiviso->isValid();
+    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    return shared && shared->isValid();
 }
 
 // Once, after the first paint or at the first page if that comes sooner: the profile gets its
@@ -122,7 +122,7 @@ void FrmPrincipale::Load()
 // a hidden window loses them.
 bool FrmPrincipale::event(QEvent *event)
 {
-    const bool fatto = QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WinIdChange && internalWinId()) {
         windowHandle()->setWindowStates(windowState());
         Platform::KeepOutOfTaskbar(this);
@@ -134,15 +134,15 @@ bool FrmPrincipale::event(QEvent *event)
         // Queued: it runs once this paint has been drawn and flushed.
         QMetaObject::invokeMethod(this, &FrmPrincipale::StartView, Qt::QueuedConnection);
     }
-    return fatto;
+    return handled;
 }
 
 void FrmPrincipale::mnuapri_Click()
 {
     Com = QStringLiteral("html");
-    frmfiles dialogo(NomeFile, Com);
-    dialogo.descrizione_file(1);
-    dialogo.exec();
+    frmfiles dialog(NomeFile, Com);
+    dialog.descrizione_file(1);
+    dialog.exec();
     Platform::TakeFocus(this);
     AvviaNavigazione();
 }

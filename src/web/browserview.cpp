@@ -93,9 +93,9 @@ BrowserView::~BrowserView()
     *m_alive = false;
 }
 
-void BrowserView::Navigate(const QString &address)
+void BrowserView::Navigate(const QString &fileName)
 {
-    const QUrl url = LocalScheme::Address(address);
+    const QUrl url = LocalScheme::Address(fileName);
     if (m_page)
         m_page->UserOpens();
     LocalFileHandler::SetChosenFile(page()->profile(), url);

@@ -45,7 +45,7 @@ public:
     // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
     // stay part of the name.
     // A page stuck in a script never lets the next one show: its renderer is ended first.
-    void Navigate(const QString &address);
+    void Navigate(const QString &fileName);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -33,6 +33,25 @@
 
 namespace Harness {
 
+int EngineProcesses(qint64 parent)
+{
+    int found = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.value(1).toLongLong() == parent &&
+            text.mid(open + 1, close - open - 1).startsWith("QtWebEngine"))
+            ++found;
+    }
+    return found;
+}
+
 bool WaitFor(const std::function<bool()> &done, int timeoutMs)
 {
     if (done())

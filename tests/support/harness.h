@@ -32,6 +32,9 @@ namespace Harness {
 
 constexpr int PageTimeoutMs = 30000; // the first page also starts the engine
 
+// How many helper processes the web engine has started for the process of that id.
+int EngineProcesses(qint64 parent);
+
 // Runs an event loop until `done` holds, looking again each time the loop has handled what was
 // waiting; false if the deadline came first.
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);

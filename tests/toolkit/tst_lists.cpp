@@ -186,12 +186,18 @@ private slots:
                                     << "*" << true;
     }
 
+    // Whether the list shows a file of that name under that pattern.
     void matches()
     {
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         QFETCH(bool, matched);
-        QCOMPARE(FileList::Matches(name, pattern), matched);
+        QTemporaryDir dir;
+        CreateFile(dir.filePath(name));
+        FileList list(FolderScan::ReadStart());
+        list.SetPath(dir.path());
+        list.SetPattern(pattern);
+        QCOMPARE(Rows(&list).contains(name), matched);
     }
 
     void fileListing()
