@@ -7,13 +7,11 @@
 #include "main/modbas.h"
 #include "toolkit/platform.h"
 #include "web/browserview.h"
-#include "web/webprofile.h"
 
 #include <QEvent>
 #include <QMenuBar>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QWebEngineProfile>
 #include <QWindow>
 
 namespace {
@@ -98,14 +96,13 @@ bool FrmPrincipale::OffersOpenGL()
     return shared && shared->isValid();
 }
 
-// Once, after the first paint or at the first page if that comes sooner: the profile gets its
-// rules before any page is made on it.
+// Once, after the first paint or at the first page if that comes sooner: the view's first show
+// makes its page, which starts the engine.
 void FrmPrincipale::StartView()
 {
     if (m_viewStarted)
         return;
     m_viewStarted = true;
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
     m_wb1->show();
     m_wb1->setFocus();
 }

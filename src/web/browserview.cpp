@@ -1,7 +1,7 @@
 #include "web/browserview.h"
 
 #include "web/findbar.h"
-#include "web/localfilehandler.h"
+#include "web/localprofile.h"
 #include "web/localscheme.h"
 #include "web/webpage.h"
 
@@ -53,8 +53,8 @@ void EndProcess(qint64 pid)
 
 } // namespace
 
-// The view's page is made on the default profile at the view's first show, which starts the
-// engine: the program configures the profile before.
+// The view's page is made on the program's profile at the view's first show, which starts the
+// engine.
 BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new QLabel(this))
 {
     m_notice->setObjectName(QStringLiteral("avvisopagina"));
@@ -96,9 +96,9 @@ BrowserView::~BrowserView()
 void BrowserView::Navigate(const QString &fileName)
 {
     const QUrl url = LocalScheme::Address(fileName);
-    if (m_page)
-        m_page->UserOpens();
-    LocalFileHandler::SetChosenFile(page()->profile(), url);
+    MakePage();
+    m_page->UserOpens();
+    LocalProfile::Instance()->SetChosenFile(url);
     m_notice->hide();
     WatchRenderer(url);
     load(url);
@@ -216,22 +216,31 @@ void BrowserView::resizeEvent(QResizeEvent *event)
     m_notice->setGeometry(rect());
 }
 
+// The view's page, made at its first show or its first file, whichever comes first: it starts
+// the engine, on the program's profile. A page asked of the view before then would be one of the
+// engine's own, on the default profile, without the program's rules: the program asks for none.
+void BrowserView::MakePage()
+{
+    if (m_page)
+        return;
+    m_page = new WebPage(this);
+    setPage(m_page);
+    // Looked at as a page loads: the engine tells of no renderer that it starts.
+    const auto noteRenderer = [this] {
+        if (m_page->renderProcessPid() > 0)
+            m_rendererStarted = true;
+    };
+    connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
+    connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &BrowserView::RendererEnded);
+}
+
 // The engine's input goes to a child widget that the view makes: watch the user's keys and
 // buttons there, so that the page knows a link was clicked by the user.
 bool BrowserView::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && !m_page) {
-        m_page = new WebPage(this);
-        setPage(m_page);
-        // Looked at as a page loads: the engine tells of no renderer that it starts.
-        const auto noteRenderer = [this] {
-            if (m_page->renderProcessPid() > 0)
-                m_rendererStarted = true;
-        };
-        connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
-        connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
-        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-                &BrowserView::RendererEnded);
+    if (event->type() == QEvent::Show) {
+        MakePage();
     } else if (event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())

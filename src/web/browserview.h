@@ -75,6 +75,7 @@ private:
     void Ask(const std::shared_ptr<Watch> &watch);
     void AnswerOverdue();
     void EndRenderer();
+    void MakePage();
     void RendererEnded();
     void ShowNotice(const QString &text);
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,

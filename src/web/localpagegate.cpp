@@ -1,7 +1,5 @@
 #include "web/localpagegate.h"
 
-#include <QWebEngineProfile>
-
 using Info = QWebEngineUrlRequestInfo;
 using LocalScheme::Kind;
 
@@ -34,13 +32,6 @@ std::optional<Kind> KindAllowed(Info::ResourceType type)
 }
 
 } // namespace
-
-void LocalPageGate::InstallOn(QWebEngineProfile *profile)
-{
-    if (profile->findChild<LocalPageGate *>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    profile->setUrlRequestInterceptor(new LocalPageGate(profile));
-}
 
 void LocalPageGate::interceptRequest(QWebEngineUrlRequestInfo &info)
 {

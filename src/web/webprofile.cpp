@@ -1,15 +1,8 @@
 #include "web/webprofile.h"
 
-#include "web/localfilehandler.h"
-#include "web/localpagegate.h"
 #include "web/localscheme.h"
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
 #include <unistd.h>
 
@@ -58,28 +51,6 @@ bool PrepareEngine()
     UrlLauncher::HandleWebAddresses();
     SetSwitches();
     return NetworkFilter::Install();
-}
-
-void Configure(QWebEngineProfile *profile)
-{
-    // A page from the disk may come from anywhere: every load it makes passes the gate.
-    LocalPageGate::InstallOn(profile);
-    LocalFileHandler::InstallOn(profile);
-    QWebEngineSettings *settings = profile->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    // A file dropped on the view is not shown: only a file the user opens is.
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
-    // The profile keeps nothing, but the engine still makes folders in its storage path when a
-    // page asks for storage (indexedDB, caches, navigator.storage): they go to a private
-    // temporary folder, never under the home, and go with the program.
-    static QTemporaryDir storage(QDir::tempPath() + QStringLiteral("/lindavo-XXXXXX"));
-    if (storage.isValid())
-        profile->setPersistentStoragePath(storage.path());
-    // Pages are told that the user reads Italian (navigator.language, Accept-Language).
-    profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
 }
 
 } // namespace WebProfile

@@ -1,8 +1,7 @@
 #pragma once
 
-class QWebEngineProfile;
-
-// The rules every page of the program lives by.
+// The engine's set-up for the whole process: its scheme, its switches, the network shut (the
+// profile's own rules are LocalProfile's).
 namespace WebProfile {
 
 // Registers the program's own scheme for local pages. Call once, before the application object
@@ -20,10 +19,5 @@ bool PrepareEngine();
 // Qt WebEngine cannot run sandboxed as root: for root only, the engine's sandbox is off.
 // PrepareEngine does this; the bare peers of the benchmarks call it alone.
 void TurnOffSandboxForRoot();
-
-// Puts the gate and the scheme's handler on a profile and turns off what it does not need; the
-// main window does this for the default profile before its view shows anything. A second call
-// does nothing new.
-void Configure(QWebEngineProfile *profile);
 
 } // namespace WebProfile

@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(avvii.count(), 0);
         QVERIFY(w.WB1()->url().isEmpty());
         QCOMPARE(w.WB1()->history()->count(), 0);
-        // Nothing is kept on disk: the default profile is off the record.
+        // Nothing is kept on disk: the program's profile is off the record.
         QVERIFY(w.WB1()->page()->profile()->isOffTheRecord());
     }
 
