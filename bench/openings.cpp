@@ -54,7 +54,7 @@ bool Load(QWebEngineView *view, const std::function<void()> &start)
             ok = success;
         });
     start();
-    WaitUntil([&] { return finished; }, LoadTimeoutMs);
+    Harness::WaitFor([&] { return finished; }, LoadTimeoutMs);
     QObject::disconnect(connection);
     return ok;
 }
@@ -143,7 +143,7 @@ int main(int argc, char *argv[])
                 return 1;
             }
         }
-        WaitUntil([] { return false; }, SettleMs);
+        Harness::WaitFor([] { return false; }, SettleMs);
         std::printf("pss %d %.0f %.0f\n", count, RollupKb("Pss"), RollupKb("Pss_Anon"));
         std::fflush(stdout);
     }

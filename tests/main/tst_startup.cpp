@@ -120,7 +120,7 @@ private slots:
         QString errors;
         const QString held = QStringLiteral(
             "debug|qt.qpa.plugin|init_platform called with pluginNamesWithArguments");
-        const bool seen = QTest::qWaitFor(
+        const bool seen = Harness::WaitFor(
             [&] {
                 program.waitForReadyRead(100);
                 errors += QString::fromUtf8(program.readAllStandardError());
@@ -153,7 +153,7 @@ private slots:
         program.setProcessEnvironment(Environment(settings));
         program.start(QStringLiteral(LINDAVO_BINARY), {});
         QVERIFY(program.waitForStarted());
-        const bool started = QTest::qWaitFor(
+        const bool started = Harness::WaitFor(
             [&] {
                 return Harness::EngineProcesses(program.processId()) > 0 ||
                        program.state() == QProcess::NotRunning;

@@ -52,25 +52,6 @@ int EngineProcesses(qint64 parent)
     return found;
 }
 
-bool WaitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // Before the loop sleeps, everything that was waiting has been handled.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &loop, [&] {
-                         if (done())
-                             loop.quit();
-                     });
-    deadline.start(timeoutMs);
-    loop.exec();
-    return done();
-}
-
 bool WaitExposed(QWidget *window, int timeoutMs)
 {
     return WaitFor(
@@ -397,12 +378,17 @@ QString Fixture::Page(const QString &name, const QString &marker) const
     return Write(name, "<html><body>" + marker.toUtf8() + "</body></html>");
 }
 
+bool WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           out.write(content) == content.size();
+}
+
 QString Fixture::Write(const QString &name, const QByteArray &content) const
 {
-    QFile out(File(name));
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(content);
-    return out.fileName();
+    WriteFile(File(name), content);
+    return File(name);
 }
 
 QString Fixture::Folder(const QString &name) const
