@@ -299,57 +299,39 @@ void BrowserView::dropEvent(QDropEvent *event)
 // no page can keep them from the user.
 bool BrowserView::ViewKey(const QKeyEvent *key)
 {
+    using Page = QWebEnginePage;
+    struct Key
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        void (*action)(BrowserView *view);
+    };
+    static const Key keys[] = {
+        {Qt::Key_Left, Qt::AltModifier, [](BrowserView *v) { v->triggerPageAction(Page::Back); }},
+        {Qt::Key_Right, Qt::AltModifier,
+         [](BrowserView *v) { v->triggerPageAction(Page::Forward); }},
+        {Qt::Key_F5, Qt::NoModifier, [](BrowserView *v) { v->triggerPageAction(Page::Reload); }},
+        {Qt::Key_R, Qt::ControlModifier,
+         [](BrowserView *v) { v->triggerPageAction(Page::Reload); }},
+        // "+" and "=" need Shift on some keyboards.
+        {Qt::Key_Plus, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(1); }},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, [](BrowserView *v) { v->Zoom(1); }},
+        {Qt::Key_Equal, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(1); }},
+        {Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier,
+         [](BrowserView *v) { v->Zoom(1); }},
+        {Qt::Key_Minus, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(-1); }},
+        {Qt::Key_0, Qt::ControlModifier, [](BrowserView *v) { v->setZoomFactor(1.0); }},
+        {Qt::Key_F, Qt::ControlModifier, [](BrowserView *v) { v->Find(); }},
+        {Qt::Key_P, Qt::ControlModifier, [](BrowserView *v) { v->Print(); }},
+    };
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    const bool alt = modifiers == Qt::AltModifier;
-    const bool ctrl = modifiers == Qt::ControlModifier;
-    // "+" and "=" need Shift on some keyboards.
-    const bool ctrlShift = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
-    switch (key->key()) {
-    case Qt::Key_Left:
-        if (!alt)
-            return false;
-        triggerPageAction(QWebEnginePage::Back);
-        return true;
-    case Qt::Key_Right:
-        if (!alt)
-            return false;
-        triggerPageAction(QWebEnginePage::Forward);
-        return true;
-    case Qt::Key_F5:
-    case Qt::Key_R:
-        if (key->key() == Qt::Key_F5 ? modifiers != Qt::NoModifier : !ctrl)
-            return false;
-        triggerPageAction(QWebEnginePage::Reload);
-        return true;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        if (!ctrlShift)
-            return false;
-        Zoom(1);
-        return true;
-    case Qt::Key_Minus:
-        if (!ctrl)
-            return false;
-        Zoom(-1);
-        return true;
-    case Qt::Key_0:
-        if (!ctrl)
-            return false;
-        setZoomFactor(1.0);
-        return true;
-    case Qt::Key_F:
-        if (!ctrl)
-            return false;
-        Find();
-        return true;
-    case Qt::Key_P:
-        if (!ctrl)
-            return false;
-        Print();
-        return true;
-    default:
-        return false;
+    for (const Key &known : keys) {
+        if (known.key == key->key() && known.modifiers == modifiers) {
+            known.action(this);
+            return true;
+        }
     }
+    return false;
 }
 
 void BrowserView::Zoom(int steps)
