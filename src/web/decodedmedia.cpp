@@ -109,16 +109,13 @@ QStringList BlinkFeaturesOff()
 
 void InstallOn(QWebEngineProfile *profile)
 {
-    QWebEngineScriptCollection *scripts = profile->scripts();
-    if (!scripts->find(ScriptName).isEmpty())
-        return;
     QWebEngineScript script;
     script.setName(ScriptName);
     script.setSourceCode(QString::fromUtf8(Script));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
-    scripts->insert(script);
+    profile->scripts()->insert(script);
 }
 
 } // namespace DecodedMedia

@@ -14,7 +14,7 @@ namespace DecodedMedia {
 QStringList BlinkFeaturesOff();
 
 // What has no switch is taken from every document the page makes, in every frame, before any
-// of the page's own scripts runs. A second call does nothing new.
+// of the page's own scripts runs.
 void InstallOn(QWebEngineProfile *profile);
 
 } // namespace DecodedMedia
