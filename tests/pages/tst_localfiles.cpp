@@ -349,6 +349,17 @@ class TstLocalFiles : public QObject
         return Harness::RunScript(view.page(), readOutcome).toString();
     }
 
+    // The user's click on the page, after which it may play sound: clicked again until the
+    // engine, which takes no input before its first frame, hands it to the page.
+    void ClickPage(BrowserView &view)
+    {
+        QWidget *input = view.focusProxy();
+        QVERIFY(Harness::WaitFor([&] {
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+            return view.title() == QLatin1String("clicked");
+        }));
+    }
+
     // The row's script, run on the page open/shown.htm, gives the row's answer.
     void ShownPageAnswers()
     {
@@ -636,9 +647,7 @@ private slots:
         QFETCH(QString, expected);
         BrowserView view;
         Show(view, Fixture("open/media.htm"));
-        // The user's click, after which the page may play sound.
-        QWidget *input = view.focusProxy();
-        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        ClickPage(view);
         const QString script = QStringLiteral("outcome('%1')").arg(way);
         QCOMPARE(Harness::Answer(&view, script, expected), expected);
     }
@@ -654,8 +663,7 @@ private slots:
             QSKIP("the home already holds the sound client's folder");
         BrowserView view;
         Show(view, Fixture("open/media.htm"));
-        QWidget *input = view.focusProxy();
-        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        ClickPage(view);
         QCOMPARE(Harness::Answer(&view, "outcome('soundPlays')", "0.5"), QStringLiteral("0.5"));
         QCOMPARE(Harness::Answer(&view, "outcome('soundContext')", "closed"),
                  QStringLiteral("closed"));
