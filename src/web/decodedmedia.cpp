@@ -77,20 +77,103 @@ const char *const Script = R"(
             for (let i = 0, n = apply(count, w, []); i < n; ++i)
                 lock(w[i]);
         };
-        w.addEventListener('DOMNodeInserted', frames, true);
-        new w.MutationObserver(frames).observe(w.document, {childList: true, subtree: true});
-        const prototype = w.Document.prototype;
-        for (const name of ['write', 'writeln']) {
-            const write = prototype[name];
+        // Whatever a script inserts, frames and all, and its new windows are locked before the
+        // script goes on; what the parser inserts, before its next script runs.
+        const after = (owner, name) => {
+            const prototype = w[owner] && w[owner].prototype;
+            const method = prototype && Object.getOwnPropertyDescriptor(prototype, name);
+            if (!method || typeof method.value !== 'function')
+                return;
             prototype[name] = {
-                [name](...text) {
+                [name](...values) {
                     try {
-                        return apply(write, this, text);
+                        return apply(method.value, this, values);
                     } finally {
                         frames();
                     }
                 }
             }[name];
+        };
+        const afterSetting = (owner, name) => {
+            const prototype = w[owner] && w[owner].prototype;
+            const property = prototype && Object.getOwnPropertyDescriptor(prototype, name);
+            if (!property || !property.set)
+                return;
+            Object.defineProperty(prototype, name, {
+                get: property.get,
+                set: {
+                    [name](value) {
+                        try {
+                            apply(property.set, this, [value]);
+                        } finally {
+                            frames();
+                        }
+                    }
+                }[name],
+                enumerable: property.enumerable,
+                configurable: true,
+            });
+        };
+        const insertions = {
+            Node: ['appendChild', 'insertBefore', 'replaceChild'],
+            Element: ['append', 'prepend', 'replaceChildren', 'before', 'after', 'replaceWith',
+                      'insertAdjacentElement', 'insertAdjacentHTML', 'setHTML'],
+            CharacterData: ['before', 'after', 'replaceWith'],
+            DocumentType: ['before', 'after', 'replaceWith'],
+            Document: ['append', 'prepend', 'replaceChildren', 'write', 'writeln', 'execCommand'],
+            DocumentFragment: ['append', 'prepend', 'replaceChildren'],
+            Range: ['insertNode', 'surroundContents'],
+        };
+        for (const owner of Object.keys(insertions)) {
+            for (const name of insertions[owner])
+                after(owner, name);
+        }
+        for (const [owner, name] of [['Element', 'innerHTML'], ['Element', 'outerHTML'],
+                                     ['ShadowRoot', 'innerHTML'], ['Document', 'body']])
+            afterSetting(owner, name);
+        new w.MutationObserver(frames).observe(w.document, {childList: true, subtree: true});
+        // A frame in a shadow tree is no window's indexed frame: its window is reached through
+        // its element alone, and locked as it is.
+        const view = Object.getOwnPropertyDescriptor(w.Document.prototype, 'defaultView').get;
+        const lockDocument = (document) => {
+            const child = document && apply(view, document, []);
+            if (child)
+                lock(child);
+        };
+        for (const owner of ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement',
+                             'HTMLEmbedElement']) {
+            const prototype = w[owner] && w[owner].prototype;
+            if (!prototype)
+                continue;
+            for (const name of ['contentWindow', 'contentDocument']) {
+                const property = Object.getOwnPropertyDescriptor(prototype, name);
+                if (!property || !property.get)
+                    continue;
+                Object.defineProperty(prototype, name, {
+                    get: {
+                        [name]() {
+                            const value = apply(property.get, this, []);
+                            if (name === 'contentWindow' && value)
+                                lock(value);
+                            else
+                                lockDocument(value);
+                            return value;
+                        }
+                    }[name],
+                    enumerable: property.enumerable,
+                    configurable: true,
+                });
+            }
+            const svg = prototype.getSVGDocument;
+            if (typeof svg === 'function') {
+                prototype.getSVGDocument = {
+                    getSVGDocument() {
+                        const document = apply(svg, this, []);
+                        lockDocument(document);
+                        return document;
+                    }
+                }.getSVGDocument;
+            }
         }
     };
     lock(globalThis);

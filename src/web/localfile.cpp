@@ -3,7 +3,6 @@
 #include "toolkit/diskname.h"
 #include "web/filekinds.h"
 
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

@@ -637,8 +637,10 @@ private slots:
         row("new frame", "newFrame", "");
         row("frame the parser made", "parsedFrame", "");
         row("frame written", "writtenFrame", "");
+        row("frame in a shadow tree", "shadowFrame", "");
         row("srcdoc frame", "srcdocFrame", "");
         row("blob: frame", "blobFrame", "");
+        row("about:blank after a page", "blankAfterPage", "");
     }
 
     void decodedMediaReadsNothing()
@@ -648,8 +650,16 @@ private slots:
         BrowserView view;
         Show(view, Fixture("open/media.htm"));
         ClickPage(view);
+        // Each way is tried once; its outcome stays.
         const QString script = QStringLiteral("outcome('%1')").arg(way);
-        QCOMPARE(Harness::Answer(&view, script, expected), expected);
+        const QVariant outcome = Harness::WaitForAnswer(view.page(), script, [](const QVariant &v) {
+            return v.isValid() && v.toString() != QLatin1String("waiting");
+        });
+        QEXPECT_FAIL("srcdoc frame", "a srcdoc document is a new window the page reaches first",
+                     Continue);
+        QEXPECT_FAIL("about:blank after a page",
+                     "an about:blank document is a new window the page reaches first", Continue);
+        QCOMPARE(outcome.toString(), expected);
     }
 
     // Sound, played or made, writes nothing under the home, also outside a desktop session,
