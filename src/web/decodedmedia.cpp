@@ -131,7 +131,29 @@ const char *const Script = R"(
         for (const [owner, name] of [['Element', 'innerHTML'], ['Element', 'outerHTML'],
                                      ['ShadowRoot', 'innerHTML'], ['Document', 'body']])
             afterSetting(owner, name);
-        new w.MutationObserver(frames).observe(w.document, {childList: true, subtree: true});
+        // A document a frame is navigated to later (srcdoc, about:blank) is a new window, which
+        // the page could reach before this runs in it: every frame is sandboxed without
+        // allow-same-origin, so that such a window is of an origin of its own. The frame's
+        // sandbox is set again whenever the page changes it, before any navigation commits.
+        const frameElements = w.document.getElementsByTagName('iframe');
+        const getAttribute = w.Element.prototype.getAttribute;
+        const setAttribute = w.Element.prototype.setAttribute;
+        const sandbox = 'allow-scripts allow-forms allow-modals allow-popups ' +
+                        'allow-popups-to-escape-sandbox allow-top-navigation-by-user-activation';
+        const sandboxFrames = () => {
+            for (const frame of frameElements) {
+                const given = apply(getAttribute, frame, ['sandbox']);
+                const kept = given === null ? sandbox
+                    : given.split(/\s+/).filter((t) => t.toLowerCase() !== 'allow-same-origin')
+                           .join(' ');
+                if (given !== kept)
+                    apply(setAttribute, frame, ['sandbox', kept]);
+            }
+        };
+        new w.MutationObserver(() => {
+            frames();
+            sandboxFrames();
+        }).observe(w.document, {childList: true, subtree: true, attributeFilter: ['sandbox']});
         // A frame in a shadow tree is no window's indexed frame: its window is reached through
         // its element alone, and locked as it is.
         const view = Object.getOwnPropertyDescriptor(w.Document.prototype, 'defaultView').get;

@@ -655,10 +655,9 @@ private slots:
         const QVariant outcome = Harness::WaitForAnswer(view.page(), script, [](const QVariant &v) {
             return v.isValid() && v.toString() != QLatin1String("waiting");
         });
-        QEXPECT_FAIL("srcdoc frame", "a srcdoc document is a new window the page reaches first",
+        QEXPECT_FAIL("srcdoc frame",
+                     "a srcdoc set as the frame is made is a new window the page reaches first",
                      Continue);
-        QEXPECT_FAIL("about:blank after a page",
-                     "an about:blank document is a new window the page reaches first", Continue);
         QCOMPARE(outcome.toString(), expected);
     }
 
