@@ -98,7 +98,7 @@ void LeavingWatch::Answered(quint64 question)
 
 void LeavingWatch::AnswerOverdue()
 {
-    if (m_state == State::Idle)
+    if (m_state == State::Idle || !m_page)
         return;
     if (QApplication::activeModalWidget() || m_page->renderProcessPid() != m_askedRenderer) {
         ++m_question;
