@@ -556,10 +556,7 @@ private slots:
     void refusedFileLeavesThePage()
     {
         const QString pdf = Fixture("refused.pdf");
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\n%%EOF\n");
-        file.close();
+        QVERIFY(Harness::WriteFile(pdf, "%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\n%%EOF\n"));
         BrowserView view;
         Show(view, Fixture("open/framed.htm"));
         const qint64 renderer = view.page()->renderProcessPid();
@@ -584,11 +581,9 @@ private slots:
     void openBoxKeepsItsLoad()
     {
         const QString alerting = Fixture("alerting.htm");
-        QFile page(alerting);
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<!DOCTYPE html><html><body><p>Before.</p><script>alert('Leggi')</script>"
-                   "<p>After.</p><script>document.title = 'whole'</script></body></html>");
-        page.close();
+        QVERIFY(Harness::WriteFile(
+            alerting, "<!DOCTYPE html><html><body><p>Before.</p><script>alert('Leggi')</script>"
+                      "<p>After.</p><script>document.title = 'whole'</script></body></html>"));
         BrowserView view;
         Show(view, Fixture("open/framed.htm"));
         QSignalSpy started(&view, &QWebEngineView::loadStarted);
@@ -620,10 +615,7 @@ private slots:
             "++walks } document.title = 'whole'</script></body></html>";
         QVERIFY(html.size() > 4 * 1024 * 1024);
         const QString big = Fixture("listing.htm");
-        QFile page(big);
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        QCOMPARE(page.write(html), html.size());
-        page.close();
+        QVERIFY(Harness::WriteFile(big, html));
         BrowserView view;
         Show(view, Fixture("open/framed.htm"));
         QSignalSpy started(&view, &QWebEngineView::loadStarted);
