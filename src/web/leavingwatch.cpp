@@ -48,7 +48,7 @@ void LeavingWatch::Start(const QUrl &url)
         Ask();
 }
 
-// The view makes its page at its first show: the watch follows the page of the view's last load.
+// The watch follows the page of the view's last load, whenever the view made it.
 void LeavingWatch::Follow(QWebEnginePage *page)
 {
     if (page == m_page)
