@@ -17,8 +17,8 @@
 //   user clicked and confirmed in a box that shows it, handed to the user's browser from
 //   outside the filter.
 
-#include <QDateTime>
-#include <QTimer>
+#include "web/leavingwatch.h"
+
 #include <QWebEngineView>
 
 #include <memory>
@@ -57,24 +57,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // What the view knows while the file the user asked for is on its way.
-    struct Watch
-    {
-        QUrl url;
-        int leftEntry = -1; // the history entry of the page being left, and its visit
-        QDateTime leftVisit;
-        qint64 leftRenderer = 0; // the renderer of the page being left
-        bool answered = true;    // the last question, and the renderer it was put to
-        qint64 askedRenderer = 0;
-        bool loadStarted = false;
-        bool loadEnded = false;
-    };
-
-    void WatchRenderer(const QUrl &url);
-    bool NewPageIn(const Watch &watch);
-    void Ask(const std::shared_ptr<Watch> &watch);
-    void AnswerOverdue();
-    void EndRenderer();
     void MakePage();
     void RendererEnded();
     void ShowNotice(const QString &text);
@@ -89,10 +71,6 @@ private:
     FindBar *m_findBar = nullptr;
     std::unique_ptr<QPrinter> m_printer; // while a print runs
     QLabel *m_notice;                    // the program's own word when no renderer shows the page
-    bool m_endingRenderer = false;
-    bool m_rendererStarted = false; // since the last renderer ended
-    std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the page's late answers
-    QTimer m_nextQuestion;
-    QTimer m_answerDue;
+    bool m_rendererStarted = false;      // since the last renderer ended
+    LeavingWatch m_leaving{this};
 };

@@ -10,6 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -41,6 +42,8 @@ namespace {
 const QString Secret = QStringLiteral("LINDAVO-SECRET-4711");
 constexpr int LoadTimeout = 20000;
 constexpr int LateShareSeconds = 3;
+// How long the user reads a box: longer than the renderer watch waits for any answer.
+constexpr int BoxReadMs = 7000;
 
 // Servers on the loopback, and what the test process itself sends them, all made before
 // main(), so before the network filter: a page's attempts can then be asked about.
@@ -309,6 +312,26 @@ QString ShownText(BrowserView &view, QSignalSpy &loaded)
     return {};
 }
 
+// Every message box shown while it lives is recorded, and closed once the user has read it.
+class SlowReader
+{
+public:
+    SlowReader()
+        : m_watch([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
+                  [this](QWidget *window) {
+                      m_titles << window->windowTitle();
+                      auto *box = static_cast<QMessageBox *>(window);
+                      QTimer::singleShot(BoxReadMs, box, &QDialog::accept);
+                  })
+    {
+    }
+
+    QStringList m_titles;
+
+private:
+    Harness::ModalWatch m_watch;
+};
+
 } // namespace
 
 class TstLocalFiles : public QObject
@@ -524,6 +547,91 @@ private slots:
         QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
         view.Navigate(busy);
         QVERIFY(Harness::WaitFor([&] { return view.title() == "done"; }, LoadTimeout));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(ended.count(), 0);
+    }
+
+    // A file the view does not show, opened over a quiet page: its box, however long the user
+    // reads it, and the page stays as it was, in the renderer that showed it.
+    void refusedFileLeavesThePage()
+    {
+        const QString pdf = Fixture("refused.pdf");
+        QVERIFY(Harness::WriteFile(pdf, "%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\n%%EOF\n"));
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        const qint64 renderer = view.page()->renderProcessPid();
+        QSignalSpy started(&view, &QWebEngineView::loadStarted);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        SlowReader reader;
+        view.Navigate(pdf);
+        QVERIFY(Harness::WaitFor(
+            [&] { return !reader.m_titles.isEmpty() && !QApplication::activeModalWidget(); },
+            LoadTimeout));
+        // The page answers from its renderer: the view has handled all the engine said before.
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("The framed page's own text."));
+        QCOMPARE(reader.m_titles, QStringList{"File non mostrato"});
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(view.page()->renderProcessPid(), renderer);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(!view.findChild<QLabel *>(QStringLiteral("avvisopagina"))->isVisible());
+    }
+
+    // A page's alert that the user answers after a while, as the page loads: shown once, and the
+    // page loads once, whole.
+    void openBoxKeepsItsLoad()
+    {
+        const QString alerting = Fixture("alerting.htm");
+        QVERIFY(Harness::WriteFile(
+            alerting, "<!DOCTYPE html><html><body><p>Before.</p><script>alert('Leggi')</script>"
+                      "<p>After.</p><script>document.title = 'whole'</script></body></html>"));
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        QSignalSpy started(&view, &QWebEngineView::loadStarted);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        SlowReader reader;
+        view.Navigate(alerting);
+        QVERIFY(Harness::WaitFor([&] { return view.title() == "whole"; }, LoadTimeout + BoxReadMs));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("Before.\n\nAfter."));
+        QCOMPARE(reader.m_titles, QStringList{"Messaggio della pagina"});
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(ended.count(), 0);
+    }
+
+    // A big page of source listings, busy in its own renderer as it loads (its script walks every
+    // line, for longer than the renderer watch waits for an answer): loaded once, whole.
+    void bigBusyPageKeepsItsLoad()
+    {
+        constexpr int Lines = 40000;
+        QByteArray html = "<!DOCTYPE html><html><body><pre>";
+        for (int line = 0; line < Lines; ++line)
+            html += "<span class=\"kw\">let</span> <span class=\"id\">value_" +
+                    QByteArray::number(line) + "</span> = <span class=\"num\">" +
+                    QByteArray::number(line * 7) + "</span>; <span class=\"comment\">// line " +
+                    QByteArray::number(line) +
+                    " of the listing, as a source page shows it</span>\n";
+        html +=
+            "</pre><script>const end = Date.now() + 6500; let walks = 0; while (Date.now() < end) "
+            "{ document.querySelectorAll('span.id').forEach(s => s.dataset.seen = walks); "
+            "++walks } document.title = 'whole'</script></body></html>";
+        QVERIFY(html.size() > 4 * 1024 * 1024);
+        const QString big = Fixture("listing.htm");
+        QVERIFY(Harness::WriteFile(big, html));
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        QSignalSpy started(&view, &QWebEngineView::loadStarted);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(big);
+        QVERIFY(Harness::WaitForLoad(loaded, 4 * LoadTimeout));
+        QCOMPARE(view.title(), QStringLiteral("whole"));
+        QCOMPARE(
+            Harness::RunScript(view.page(), "document.querySelectorAll('span').length").toInt(),
+            4 * Lines);
+        QCOMPARE(
+            Harness::RunScript(view.page(), "document.querySelector('pre').lastChild"
+                                            ".previousSibling.textContent")
+                .toString(),
+            QStringLiteral("// line %1 of the listing, as a source page shows it").arg(Lines - 1));
         QCOMPARE(started.count(), 1);
         QCOMPARE(ended.count(), 0);
     }
