@@ -4,6 +4,7 @@
 #include "web/localpagegate.h"
 #include "web/localscheme.h"
 #include "web/networkfilter.h"
+#include "web/pagestorage.h"
 #include "web/urllauncher.h"
 
 #include <QDir>
@@ -71,6 +72,7 @@ void Configure(QWebEngineProfile *profile)
     // A page from the disk may come from anywhere: every load it makes passes the gate.
     LocalPageGate::InstallOn(profile);
     LocalFileHandler::InstallOn(profile);
+    PageStorage::InstallOn(profile);
     QWebEngineSettings *settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
