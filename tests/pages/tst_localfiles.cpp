@@ -349,13 +349,13 @@ class TstLocalFiles : public QObject
         return Harness::RunScript(view.page(), readOutcome).toString();
     }
 
-    // The row's script, run on the page open/shown.htm, gives the row's answer.
-    void ShownPageAnswers()
+    // The row's script, run on the page (open/shown.htm unless named), gives the row's answer.
+    void ShownPageAnswers(const QString &page = QStringLiteral("open/shown.htm"))
     {
         QFETCH(QString, script);
         QFETCH(QString, expected);
         BrowserView view;
-        Show(view, Fixture("open/shown.htm"));
+        Show(view, Fixture(page));
         QCOMPARE(Harness::Answer(&view, script, expected), expected);
     }
 
@@ -652,6 +652,57 @@ private slots:
     }
 
     void namedResourcesShow() { ShownPageAnswers(); }
+
+    // Every document has storage and cookies of its own, which never throw: what its first
+    // script writes it reads back, in a frame too, and a frame of another file finds nothing of
+    // the page around it, nor the page anything of the frame's.
+    void storageOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char *name, const char *script, const char *expected) {
+            QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(expected);
+        };
+        row("first script reads back", "window.firstScript", "ricerca scuro 250");
+        row("framed file finds nothing, keeps its own", "framesSaw.join(' | ')",
+            "found 0|0|, keeps incorniciata tree_width=180");
+        row("frame's writes stay in the frame",
+            "framesSaw.length ? [localStorage.length, localStorage.getItem('highlight_terms'), "
+            "document.cookie].join(' ') : 'not yet'",
+            "1 ricerca tree_width=250");
+        row("frame's store not read",
+            "(() => { try { return String(frames[0].localStorage) } catch (e) { return e.name } "
+            "})()",
+            "SecurityError");
+        row("storage as properties",
+            "(() => { localStorage.clear(); localStorage.a = 1; localStorage.setItem('b', 'due'); "
+            "const r = [localStorage.length, localStorage.key(1), localStorage.a, "
+            "localStorage.getItem('a'), Object.keys(localStorage).join('+'), 'b' in "
+            "localStorage]; delete localStorage.a; localStorage.removeItem('b'); "
+            "r.push(localStorage.length, String(localStorage.getItem('a')), String(localStorage.a)); "
+            "sessionStorage.clear(); return r.join(' ') })()",
+            "2 b 1 1 a+b true 0 null undefined");
+        row("expired cookie gone",
+            "document.cookie = 'tree_width=; expires=Thu, 01 Jan 1970 00:00:00 GMT'; "
+            "document.cookie = 'other=1; max-age=600'; document.cookie",
+            "other=1");
+    }
+
+    void storageOfItsOwn() { ShownPageAnswers(QStringLiteral("storage/page.htm")); }
+
+    // A store lives as long as its document: the same page loaded again starts empty.
+    void storageEndsWithItsDocument()
+    {
+        BrowserView view;
+        Show(view, Fixture("storage/page.htm"));
+        const QString found = QStringLiteral("0|0| ricerca scuro 250");
+        const QString script = QStringLiteral("foundAtStart + ' ' + firstScript");
+        QCOMPARE(Harness::Answer(&view, script, found), found);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        view.reload();
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Harness::Answer(&view, script, found), found);
+    }
 
     // The frames of a frameset show and read neither each other nor the page around them.
     void framesetFramesReadNothing()
