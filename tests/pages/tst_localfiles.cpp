@@ -679,7 +679,8 @@ private slots:
             "const r = [localStorage.length, localStorage.key(1), localStorage.a, "
             "localStorage.getItem('a'), Object.keys(localStorage).join('+'), 'b' in "
             "localStorage]; delete localStorage.a; localStorage.removeItem('b'); "
-            "r.push(localStorage.length, String(localStorage.getItem('a')), String(localStorage.a)); "
+            "r.push(localStorage.length, String(localStorage.getItem('a')), "
+            "String(localStorage.a)); "
             "sessionStorage.clear(); return r.join(' ') })()",
             "2 b 1 1 a+b true 0 null undefined");
         row("expired cookie gone",
