@@ -2,7 +2,9 @@
 #include "testmain.h"
 #include "web/browserview.h"
 #include "web/localscheme.h"
+#include "web/sharedscripts.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -729,6 +731,76 @@ private slots:
         QVERIFY2(!outcome.contains(QLatin1String("\"goodStyle\":0")) &&
                      !outcome.contains(QLatin1String("\"goodFrame\":0")),
                  qPrintable(outcome));
+    }
+
+    // Debian's packaged scripts, named by their "file:" address as Debian's pages name them,
+    // load through the program's scheme; no other "file:" address changes.
+    void sharedScriptsLoad_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Debian's jQuery ran") << "typeof jQuery"
+                                             << "function";
+        QTest::newRow("named by its path") << "document.scripts[0].src"
+                                           << "lindavo:/usr/share/javascript/jquery/jquery.js";
+        QTest::newRow("text unchanged")
+            << "document.getElementById('prose').innerText"
+            << "Debian's scripts lie in file:///usr/share/javascript/ and are named so.";
+        QTest::newRow("another folder unchanged")
+            << "document.getElementById('doc').getAttribute('src')"
+            << "file:///usr/share/doc/lindavo/missing.png";
+    }
+
+    void sharedScriptsLoad()
+    {
+        QVERIFY2(QFileInfo::exists("/usr/share/javascript/jquery/jquery.js"),
+                 "install libjs-jquery (./dev.sh test does)");
+        ShownPageAnswers(QStringLiteral("shared/page.htm"));
+    }
+
+    // The page's bytes as the engine reads them, in pieces of any size, the addresses rewritten
+    // also where one lies across two pieces, and the page's length unchanged.
+    void sharedScriptAddresses_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray file = "file:///usr/share/javascript/mathjax/MathJax.js";
+        const QByteArray path = "       /usr/share/javascript/mathjax/MathJax.js";
+        QTest::newRow("quoted") << "<script src=\"" + file + "\">"
+                                << "<script src=\"" + path + "\">";
+        QTest::newRow("single quotes, url()")
+            << "<a href='" + file + "' style=\"b: url(" + file + ")\">"
+            << "<a href='" + path + "' style=\"b: url(" + path + ")\">";
+        QTest::newRow("twice, at the end") << "'" + file + "''" + file << "'" + path + "''" + path;
+        QTest::newRow("unquoted, in text, at the start")
+            << file + " <a href=" + file + "> " + file << file + " <a href=" + file + "> " + file;
+        QTest::newRow("other folders")
+            << QByteArray("\"file:///usr/share/doc/a.js\" \"file:///usr/share/javascripts/a.js\"")
+            << QByteArray("\"file:///usr/share/doc/a.js\" \"file:///usr/share/javascripts/a.js\"");
+        QTest::newRow("beginning at the end")
+            << QByteArray("<p>\"file:///usr/sh") << QByteArray("<p>\"file:///usr/sh");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void sharedScriptAddresses()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, expected);
+        for (const qint64 pieceSize : {1, 2, 7, 28, 29, 30, 4096}) {
+            auto *buffer = new QBuffer;
+            buffer->setData(page);
+            buffer->open(QIODevice::ReadOnly);
+            SharedScripts::Page rewritten(buffer);
+            QCOMPARE(rewritten.size(), page.size());
+            QByteArray read;
+            QByteArray piece(pieceSize, '\0');
+            while (!rewritten.atEnd()) {
+                const qint64 length = rewritten.read(piece.data(), pieceSize);
+                QVERIFY(length > 0);
+                read.append(piece.constData(), length);
+            }
+            QCOMPARE(read, expected);
+        }
     }
 
     // Hard links named as a script and as a page give nothing away; the file the user chose
