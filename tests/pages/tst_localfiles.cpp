@@ -311,6 +311,18 @@ QString ShownText(BrowserView &view, QSignalSpy &loaded)
     return {};
 }
 
+// The columns of rows that run a script on a shown page, and one such row.
+void AnswerColumns()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+}
+
+void AnswerRow(const char *name, const char *script, const char *expected)
+{
+    QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(expected);
+}
+
 } // namespace
 
 class TstLocalFiles : public QObject
@@ -621,36 +633,33 @@ private slots:
     // "file:" address loads nothing.
     void namedResourcesShow_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-        const auto row = [](const char *name, const char *script, const char *expected) {
-            QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(expected);
-        };
-        row("relative png", "document.getElementById('relative').naturalWidth", "4");
-        row("absolute bmp", "document.getElementById('absolute').naturalHeight", "3");
-        row("file: address",
-            "document.getElementById('fileaddress').complete && "
-            "document.getElementById('fileaddress').naturalWidth",
-            "0");
-        row("style sheet", "getComputedStyle(document.getElementById('styled')).color",
-            "rgb(1, 2, 3)");
-        row("script", "window.shownScript", "ran");
-        row("font", "[...document.fonts].map(f => f.family + ' ' + f.status).join()",
-            "Shown loaded");
-        row("video",
-            "document.getElementById('video').readyState > 0 && "
-            "document.getElementById('video').duration",
-            "0.5");
+        AnswerColumns();
+        AnswerRow("relative png", "document.getElementById('relative').naturalWidth", "4");
+        AnswerRow("absolute bmp", "document.getElementById('absolute').naturalHeight", "3");
+        AnswerRow("file: address",
+                  "document.getElementById('fileaddress').complete && "
+                  "document.getElementById('fileaddress').naturalWidth",
+                  "0");
+        AnswerRow("style sheet", "getComputedStyle(document.getElementById('styled')).color",
+                  "rgb(1, 2, 3)");
+        AnswerRow("script", "window.shownScript", "ran");
+        AnswerRow("font", "[...document.fonts].map(f => f.family + ' ' + f.status).join()",
+                  "Shown loaded");
+        AnswerRow("video",
+                  "document.getElementById('video').readyState > 0 && "
+                  "document.getElementById('video').duration",
+                  "0.5");
         // Each page its own origin: the frames show, and this page reads neither.
-        row("frames shown", "framesShown.join(' | ')",
-            "A far page's own text. | The framed page's own text.");
-        row("neighbour not read", "String(document.getElementById('framed').contentDocument)",
-            "null");
-        row("far page not read", "String(document.getElementById('far').contentDocument)", "null");
-        row("frames' documents not read",
-            "(() => { try { return frames[0].document.body.innerText "
-            "} catch (e) { return e.name } })()",
-            "SecurityError");
+        AnswerRow("frames shown", "framesShown.join(' | ')",
+                  "A far page's own text. | The framed page's own text.");
+        AnswerRow("neighbour not read", "String(document.getElementById('framed').contentDocument)",
+                  "null");
+        AnswerRow("far page not read", "String(document.getElementById('far').contentDocument)",
+                  "null");
+        AnswerRow("frames' documents not read",
+                  "(() => { try { return frames[0].document.body.innerText "
+                  "} catch (e) { return e.name } })()",
+                  "SecurityError");
     }
 
     void namedResourcesShow() { ShownPageAnswers(); }
@@ -660,23 +669,22 @@ private slots:
     // the page around it, nor the page anything of the frame's.
     void storageOfItsOwn_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-        const auto row = [](const char *name, const char *script, const char *expected) {
-            QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(expected);
-        };
-        row("first script reads back", "window.firstScript", "ricerca scuro 250");
-        row("framed file finds nothing, keeps its own", "framesSaw.join(' | ')",
-            "found 0|0|, keeps incorniciata tree_width=180");
-        row("frame's writes stay in the frame",
+        AnswerColumns();
+        AnswerRow("first script reads back", "window.firstScript", "ricerca scuro 250");
+        AnswerRow("framed file finds nothing, keeps its own", "framesSaw.join(' | ')",
+                  "found 0|0|, keeps incorniciata tree_width=180");
+        AnswerRow(
+            "frame's writes stay in the frame",
             "framesSaw.length ? [localStorage.length, localStorage.getItem('highlight_terms'), "
             "document.cookie].join(' ') : 'not yet'",
             "1 ricerca tree_width=250");
-        row("frame's store not read",
+        AnswerRow(
+            "frame's store not read",
             "(() => { try { return String(frames[0].localStorage) } catch (e) { return e.name } "
             "})()",
             "SecurityError");
-        row("storage as properties",
+        AnswerRow(
+            "storage as properties",
             "(() => { localStorage.clear(); localStorage.a = 1; localStorage.setItem('b', 'due'); "
             "const r = [localStorage.length, localStorage.key(1), localStorage.a, "
             "localStorage.getItem('a'), Object.keys(localStorage).join('+'), 'b' in "
@@ -685,10 +693,10 @@ private slots:
             "String(localStorage.a)); "
             "sessionStorage.clear(); return r.join(' ') })()",
             "2 b 1 1 a+b true 0 null undefined");
-        row("expired cookie gone",
-            "document.cookie = 'tree_width=; expires=Thu, 01 Jan 1970 00:00:00 GMT'; "
-            "document.cookie = 'other=1; max-age=600'; document.cookie",
-            "other=1");
+        AnswerRow("expired cookie gone",
+                  "document.cookie = 'tree_width=; expires=Thu, 01 Jan 1970 00:00:00 GMT'; "
+                  "document.cookie = 'other=1; max-age=600'; document.cookie",
+                  "other=1");
     }
 
     void storageOfItsOwn() { ShownPageAnswers(QStringLiteral("storage/page.htm")); }
@@ -737,18 +745,14 @@ private slots:
     // load through the program's scheme; no other "file:" address changes.
     void sharedScriptsLoad_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("Debian's jQuery ran") << "typeof jQuery"
-                                             << "function";
-        QTest::newRow("named by its path") << "document.scripts[0].src"
-                                           << "lindavo:/usr/share/javascript/jquery/jquery.js";
-        QTest::newRow("text unchanged")
-            << "document.getElementById('prose').innerText"
-            << "Debian's scripts lie in file:///usr/share/javascript/ and are named so.";
-        QTest::newRow("another folder unchanged")
-            << "document.getElementById('doc').getAttribute('src')"
-            << "file:///usr/share/doc/lindavo/missing.png";
+        AnswerColumns();
+        AnswerRow("Debian's jQuery ran", "typeof jQuery", "function");
+        AnswerRow("named by its path", "document.scripts[0].src",
+                  "lindavo:/usr/share/javascript/jquery/jquery.js");
+        AnswerRow("text unchanged", "document.getElementById('prose').innerText",
+                  "Debian's scripts lie in file:///usr/share/javascript/ and are named so.");
+        AnswerRow("another folder unchanged", "document.getElementById('doc').getAttribute('src')",
+                  "file:///usr/share/doc/lindavo/missing.png");
     }
 
     void sharedScriptsLoad()
