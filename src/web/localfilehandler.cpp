@@ -3,6 +3,7 @@
 #include "toolkit/diskname.h"
 #include "web/localfile.h"
 #include "web/localscheme.h"
+#include "web/sharedscripts.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -74,7 +75,10 @@ void Answer(QWebEngineUrlRequestJob *job, const QString &name,
             const LocalScheme::Admission &admission, const LocalFile::Opened &opened)
 {
     if (opened.refusal == Refusal::None) {
-        Reply(job, opened.mimeType, new LocalFile::Stream(opened.fd, opened.size));
+        QIODevice *body = new LocalFile::Stream(opened.fd, opened.size);
+        if (SharedScripts::InPage(opened.mimeType))
+            body = new SharedScripts::Page(body);
+        Reply(job, opened.mimeType, body);
     } else if (admission.kind == LocalScheme::Kind::Page) {
         auto *page = new QBuffer;
         page->setData(RefusalPage(name, opened.refusal));
