@@ -3,7 +3,6 @@
 #include "toolkit/diskname.h"
 #include "web/filekinds.h"
 
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -61,6 +60,37 @@ QByteArray MimeType(const QString &realName, int fd)
                       : QByteArrayLiteral("text/plain");
 }
 
+// Whether the kernel keeps a user from linking files that are neither the user's own nor
+// writable by the user (fs.protected_hardlinks); read once, as a program's setting.
+bool LinksProtected()
+{
+    static const bool on = [] {
+        const int fd = open("/proc/sys/fs/protected_hardlinks", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char value[4] = {};
+        const ssize_t length = read(fd, value, sizeof value - 1);
+        close(fd);
+        return length > 0 && QByteArrayView(value, length).trimmed() == "1";
+    }();
+    return on;
+}
+
+// Whether this user could have given the opened file its other names: then they may be there to
+// make a page of a file the user keeps (a "logo.htm" linked to a key). Where the kernel protects
+// links, a file of another user that this one may not write was linked by someone else, as dpkg
+// links the files that packages share; root links anything.
+bool UserCouldLink(int fd, const struct stat &status)
+{
+    if (!LinksProtected() || geteuid() == 0 || status.st_uid == geteuid())
+        return true;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (faccessat(AT_FDCWD, self.constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    // On a read-only mount the kernel answers before it looks at who may write: then by the mode.
+    return errno != EACCES && (errno != EROFS || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0);
+}
+
 Refusal Failed(int error)
 {
     return error == ENOENT || error == ENOTDIR ? Refusal::Missing : Refusal::Unreadable;
@@ -92,7 +122,7 @@ Opened Open(const QString &name, const LocalScheme::Admission &admission, bool c
         refusal = Refusal::NotAFile;
     else if (!shownAsChosen && LocalScheme::KindOf(realName) != admission.kind)
         refusal = Refusal::WrongKind;
-    else if (!shownAsChosen && status.st_nlink > 1)
+    else if (!shownAsChosen && status.st_nlink > 1 && UserCouldLink(fd, status))
         refusal = Refusal::HardLink;
     if (refusal != Refusal::None) {
         close(fd);

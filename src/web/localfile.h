@@ -24,8 +24,8 @@ struct Opened
 
 // Opens the file of that name for a request the gate admitted. Only a regular file opens; its
 // real name's extension must be of the admitted kind and it must have no other name on the disk
-// (a hard link), unless it is `chosen`: the file the user chose, shown in the main frame whatever
-// it is.
+// (a hard link) that the user could have given it, unless it is `chosen`: the file the user chose,
+// shown in the main frame whatever it is.
 Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen);
 
 // The opened file's bytes, read from its descriptor as they are asked for, never copied whole.

@@ -21,6 +21,10 @@ void PrepareEngine();
 // PrepareEngine does this; a bare program of the benchmarks calls it alone.
 void TurnOffSandboxForRoot();
 
+// Whether the engine reads a page's body on a thread of its own (Qt 6.8 and later), so that a big
+// page is not laid out again after every piece the program's scheme hands over.
+bool ReadsBodiesOffMainThread();
+
 // Puts the gate and the scheme's handler on a profile and turns off what it does not need; the
 // main window does this for the default profile before its view shows anything. A second call
 // does nothing new.
