@@ -4,6 +4,7 @@
 #include "web/localfilehandler.h"
 #include "web/localscheme.h"
 #include "web/webpage.h"
+#include "web/webprofile.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -55,8 +57,10 @@ void EndProcess(qint64 pid)
 
 // The view's page is made on the default profile at the view's first show, which starts the
 // engine: the program configures the profile before.
-BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new QLabel(this))
+BrowserView::BrowserView(QWidget *parent)
+    : QWebEngineView(parent), m_notice(new QLabel(this)), m_picture(new QLabel(this))
 {
+    m_picture->hide();
     m_notice->setObjectName(QStringLiteral("avvisopagina"));
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_notice->setWordWrap(true);
@@ -210,10 +214,57 @@ void BrowserView::ShowNotice(const QString &text)
     m_notice->show();
 }
 
+// The older engine lays a page out again after each piece of its body, 64 KiB from the program's
+// scheme, and a big page so takes several times as long as by "file:". A page that is not shown
+// is not laid out: a big page streams in unseen, under a picture of the page left, and shows as
+// soon as its last byte is handed over (or it has loaded, or failed). Its scripts meanwhile see
+// a hidden page.
+void BrowserView::WatchBigPages()
+{
+    auto *handler = LocalFileHandler::Of(m_page->profile());
+    if (WebProfile::ReadsBodiesOffMainThread() || !handler)
+        return;
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) {
+                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    m_loading = info.url();
+                else
+                    ShowStreamedPage();
+            });
+    connect(handler, &LocalFileHandler::BigPageComing, this, &BrowserView::HideWhileStreaming);
+    connect(handler, &LocalFileHandler::BigPageHandedOver, this, [this](const QUrl &address) {
+        if (address == m_streaming)
+            ShowStreamedPage();
+    });
+}
+
+void BrowserView::HideWhileStreaming(const QUrl &address)
+{
+    if (address != m_loading || !m_streaming.isEmpty() || !isVisible())
+        return;
+    m_streaming = address;
+    m_picture->setPixmap(grab());
+    m_picture->setGeometry(rect());
+    m_picture->raise();
+    m_picture->show();
+    m_page->setVisible(false);
+}
+
+void BrowserView::ShowStreamedPage()
+{
+    if (m_streaming.isEmpty())
+        return;
+    m_streaming.clear();
+    m_page->setVisible(isVisible());
+    m_picture->hide();
+    m_picture->clear();
+}
+
 void BrowserView::resizeEvent(QResizeEvent *event)
 {
     QWebEngineView::resizeEvent(event);
     m_notice->setGeometry(rect());
+    m_picture->setGeometry(rect());
 }
 
 // The engine's input goes to a child widget that the view makes: watch the user's keys and
@@ -232,6 +283,7 @@ bool BrowserView::event(QEvent *event)
         connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
                 &BrowserView::RendererEnded);
+        WatchBigPages();
     } else if (event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())
@@ -242,6 +294,9 @@ bool BrowserView::event(QEvent *event)
 
 bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A new renderer's widget comes on top of the picture of the page left.
+    if (event->type() == QEvent::Show && watched != m_picture && !m_streaming.isEmpty())
+        m_picture->raise();
     // Only the page's own input counts: a key pressed in a box over the view is not the page's.
     if (watched != focusProxy())
         return QWebEngineView::eventFilter(watched, event);

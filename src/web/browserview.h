@@ -77,6 +77,9 @@ private:
     void EndRenderer();
     void RendererEnded();
     void ShowNotice(const QString &text);
+    void WatchBigPages();
+    void HideWhileStreaming(const QUrl &address);
+    void ShowStreamedPage();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
     bool ViewKey(const QKeyEvent *key);
@@ -88,6 +91,9 @@ private:
     FindBar *m_findBar = nullptr;
     std::unique_ptr<QPrinter> m_printer; // while a print runs
     QLabel *m_notice;                    // the program's own word when no renderer shows the page
+    QLabel *m_picture;                   // the page left, while a big page streams in unseen
+    QUrl m_loading;                      // the address the main frame is loading
+    QUrl m_streaming;                    // the big page streaming in unseen
     bool m_endingRenderer = false;
     bool m_rendererStarted = false; // since the last renderer ended
     std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched

@@ -12,6 +12,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace LocalFile {
 
 namespace {
@@ -131,7 +133,8 @@ Opened Open(const QString &name, const LocalScheme::Admission &admission, bool c
     return {fd, qint64(status.st_size), MimeType(realName, fd), Refusal::None};
 }
 
-Stream::Stream(int fd, qint64 size) : m_fd(fd), m_size(size)
+Stream::Stream(int fd, qint64 size, std::function<void()> handedOver)
+    : m_fd(fd), m_size(size), m_handedOver(std::move(handedOver))
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -147,6 +150,8 @@ qint64 Stream::readData(char *data, qint64 maxSize)
     do
         length = pread(m_fd, data, size_t(maxSize), pos());
     while (length < 0 && errno == EINTR);
+    if (m_handedOver && length >= 0 && (length == 0 || pos() + length >= m_size))
+        std::exchange(m_handedOver, {})();
     return length;
 }
 

@@ -71,11 +71,32 @@ void Reply(QWebEngineUrlRequestJob *job, const QByteArray &mimeType, QIODevice *
     job->reply(mimeType, device);
 }
 
-void Answer(QWebEngineUrlRequestJob *job, const QString &name,
+// The stream of a big page for a main frame tells the handler when it has been handed over.
+LocalFile::Stream *StreamOf(LocalFileHandler *handler, QWebEngineUrlRequestJob *job,
+                            const LocalScheme::Admission &admission,
+                            const LocalFile::Opened &opened)
+{
+    if (!handler || !admission.mainFrame || admission.kind != LocalScheme::Kind::Page ||
+        opened.size < LocalFileHandler::BigPage)
+        return new LocalFile::Stream(opened.fd, opened.size);
+    const QUrl address = job->requestUrl();
+    emit handler->BigPageComing(address);
+    return new LocalFile::Stream(opened.fd, opened.size, [handler = QPointer(handler), address] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [handler, address] {
+                if (handler)
+                    emit handler->BigPageHandedOver(address);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Answer(LocalFileHandler *handler, QWebEngineUrlRequestJob *job, const QString &name,
             const LocalScheme::Admission &admission, const LocalFile::Opened &opened)
 {
     if (opened.refusal == Refusal::None) {
-        Reply(job, opened.mimeType, new LocalFile::Stream(opened.fd, opened.size));
+        Reply(job, opened.mimeType, StreamOf(handler, job, admission, opened));
     } else if (admission.kind == LocalScheme::Kind::Page) {
         auto *page = new QBuffer;
         page->setData(RefusalPage(name, opened.refusal));
@@ -96,6 +117,11 @@ void LocalFileHandler::InstallOn(QWebEngineProfile *profile)
     profile->installUrlSchemeHandler(LocalScheme::Name.toLatin1(), new LocalFileHandler(profile));
 }
 
+LocalFileHandler *LocalFileHandler::Of(QWebEngineProfile *profile)
+{
+    return profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void LocalFileHandler::SetChosenFile(QWebEngineProfile *profile, const QUrl &address)
 {
     if (auto *handler =
@@ -114,13 +140,14 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const bool chosen = name == m_chosen;
     QPointer<QWebEngineUrlRequestJob> waiting(job);
-    const auto open = [waiting, name, admission = *admission, chosen] {
+    QPointer<LocalFileHandler> handler(this);
+    const auto open = [waiting, handler, name, admission = *admission, chosen] {
         const LocalFile::Opened opened = LocalFile::Open(name, admission, chosen);
         const bool posted = QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [waiting, name, admission, opened] {
+            [waiting, handler, name, admission, opened] {
                 if (waiting)
-                    Answer(waiting, name, admission, opened);
+                    Answer(handler, waiting, name, admission, opened);
                 else if (opened.fd >= 0)
                     close(opened.fd);
             },

@@ -22,7 +22,20 @@ public:
     // main frame whatever its kind; without a handler it does nothing.
     static void SetChosenFile(QWebEngineProfile *profile, const QUrl &address);
 
+    // The profile's handler, or none.
+    static LocalFileHandler *Of(QWebEngineProfile *profile);
+
+    // From this size on a page's body comes in many pieces, and a page laid out after each one
+    // takes several times as long as one laid out once.
+    static constexpr qint64 BigPage = 1024 * 1024;
+
     void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+signals:
+    // A big page for a main frame is about to be handed over, at that address.
+    void BigPageComing(const QUrl &address);
+    // Its last byte has been handed over.
+    void BigPageHandedOver(const QUrl &address);
 
 private:
     explicit LocalFileHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
