@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
-#include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 
 #include <thread>
@@ -110,23 +109,9 @@ void Answer(LocalFileHandler *handler, QWebEngineUrlRequestJob *job, const QStri
 
 } // namespace
 
-void LocalFileHandler::InstallOn(QWebEngineProfile *profile)
+void LocalFileHandler::SetChosenFile(const QUrl &address)
 {
-    if (profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    profile->installUrlSchemeHandler(LocalScheme::Name.toLatin1(), new LocalFileHandler(profile));
-}
-
-LocalFileHandler *LocalFileHandler::Of(QWebEngineProfile *profile)
-{
-    return profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void LocalFileHandler::SetChosenFile(QWebEngineProfile *profile, const QUrl &address)
-{
-    if (auto *handler =
-            profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly))
-        handler->m_chosen = LocalScheme::FileName(address);
+    m_chosen = LocalScheme::FileName(address);
 }
 
 void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
