@@ -69,6 +69,10 @@ private slots:
         view.resize(640, 480);
         view.show();
         QVERIFY(Harness::LoadSync(&view, left));
+        view.activateWindow();
+        QVERIFY(Harness::WaitActive(&view));
+        view.setFocus();
+        QVERIFY(Harness::WaitFor([&] { return view.hasFocus(); }));
         QVERIFY(Harness::WaitFor(
             [&] { return view.grab().toImage().pixelColor(320, 240) == LeftColor; }));
 
@@ -98,6 +102,8 @@ private slots:
         QVERIFY(Harness::WaitFor([&] { return !seen.isEmpty() && seen.last() == BigColor; }));
         look.stop();
         QVERIFY(view.page()->isVisible());
+        // The keys still go to the page.
+        QVERIFY(view.hasFocus());
         for (const QLabel *label : view.findChildren<QLabel *>())
             QVERIFY(!label->isVisible());
         if (WebProfile::ReadsBodiesOffMainThread()) {
