@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -118,6 +119,25 @@ private slots:
         shown.clear();
         QVERIFY(Harness::LoadSync(&view, left));
         QCOMPARE(shown.count(), 0);
+    }
+
+    // The engine keeps only the last --enable-features: the features the caller gave (in
+    // LINDAVO_GIVEN_FEATURES, as ctest gives them) and the program's own are in one.
+    void featuresInOneSwitch()
+    {
+        if (!WebProfile::ReadsBodiesOffMainThread())
+            QSKIP("the older engine gets no feature of the program's");
+        const QStringList switches =
+            QProcess::splitCommand(QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
+        const QString prefix = QStringLiteral("--enable-features=");
+        QStringList features;
+        for (const QString &given : switches)
+            if (given.startsWith(prefix))
+                features << given.mid(prefix.size());
+        QStringList expected =
+            qEnvironmentVariable("LINDAVO_GIVEN_FEATURES").split(',', Qt::SkipEmptyParts);
+        expected << QStringLiteral("ThreadedBodyLoader");
+        QCOMPARE(features, QStringList(expected.join(',')));
     }
 };
 
