@@ -61,6 +61,8 @@ void EndProcess(qint64 pid)
 BrowserView::BrowserView(QWidget *parent)
     : QWebEngineView(parent), m_notice(new QLabel(this)), m_picture(new QLabel(this))
 {
+    m_picture->setObjectName(QStringLiteral("immaginepagina"));
+    m_picture->setAccessibleName(QStringLiteral("La pagina di prima, mentre la nuova si carica"));
     m_picture->hide();
     m_notice->setObjectName(QStringLiteral("avvisopagina"));
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -3,8 +3,9 @@
 // The view and what confines the page it shows, layer by layer:
 // - the scheme's handler (LocalFileHandler, LocalFile): every byte a page gets comes from a file
 //   it opened once and judged as opened: a regular file whose real name is of the requested
-//   kind, with no other name on the disk; each document its own origin (LocalScheme), so a
-//   page reads none of the pages it frames; disk work off the UI thread;
+//   kind, with no other name on the disk that the user could have made; each document its own
+//   origin (LocalScheme), so a page reads none of the pages it frames; disk work off the UI
+//   thread;
 // - the gate (LocalPageGate): only the allowed kinds of request, only through that scheme;
 //   "file:", every address and every other kind of request are refused;
 // - the profile's rules (WebProfile, WebPage): no web address loads in the view, no window,
