@@ -1,9 +1,11 @@
 #include "web/browserview.h"
 
 #include "web/findbar.h"
+#include "web/localfilehandler.h"
 #include "web/localprofile.h"
 #include "web/localscheme.h"
 #include "web/webpage.h"
+#include "web/webprofile.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -16,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 #include <memory>
@@ -23,8 +26,12 @@
 
 // The view's page is made on the program's profile at the view's first show, which starts the
 // engine.
-BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new QLabel(this))
+BrowserView::BrowserView(QWidget *parent)
+    : QWebEngineView(parent), m_notice(new QLabel(this)), m_picture(new QLabel(this))
 {
+    m_picture->setObjectName(QStringLiteral("immaginepagina"));
+    m_picture->setAccessibleName(QStringLiteral("La pagina di prima, mentre la nuova si carica"));
+    m_picture->hide();
     m_notice->setObjectName(QStringLiteral("avvisopagina"));
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_notice->setWordWrap(true);
@@ -78,10 +85,57 @@ void BrowserView::ShowNotice(const QString &text)
     m_notice->show();
 }
 
+// The older engine lays a page out again after each piece of its body, 64 KiB from the program's
+// scheme, and a big page so takes several times as long as by "file:". A page that is not shown
+// is not laid out: a big page streams in unseen, under a picture of the page left, and shows as
+// soon as its last byte is handed over (or it has loaded, or failed). Its scripts meanwhile see
+// a hidden page.
+void BrowserView::WatchBigPages()
+{
+    if (WebProfile::ReadsBodiesOffMainThread())
+        return;
+    const LocalFileHandler *handler = LocalProfile::Instance()->Handler();
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) {
+                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    m_loading = info.url();
+                else
+                    ShowStreamedPage();
+            });
+    connect(handler, &LocalFileHandler::BigPageComing, this, &BrowserView::HideWhileStreaming);
+    connect(handler, &LocalFileHandler::BigPageHandedOver, this, [this](const QUrl &address) {
+        if (address == m_streaming)
+            ShowStreamedPage();
+    });
+}
+
+void BrowserView::HideWhileStreaming(const QUrl &address)
+{
+    if (address != m_loading || !m_streaming.isEmpty() || !isVisible())
+        return;
+    m_streaming = address;
+    m_picture->setPixmap(grab());
+    m_picture->setGeometry(rect());
+    m_picture->raise();
+    m_picture->show();
+    m_page->setVisible(false);
+}
+
+void BrowserView::ShowStreamedPage()
+{
+    if (m_streaming.isEmpty())
+        return;
+    m_streaming.clear();
+    m_page->setVisible(isVisible());
+    m_picture->hide();
+    m_picture->clear();
+}
+
 void BrowserView::resizeEvent(QResizeEvent *event)
 {
     QWebEngineView::resizeEvent(event);
     m_notice->setGeometry(rect());
+    m_picture->setGeometry(rect());
 }
 
 // The view's page, made at its first show or its first file, whichever comes first: it starts
@@ -101,6 +155,7 @@ void BrowserView::MakePage()
     connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
     connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &BrowserView::RendererEnded);
+    WatchBigPages();
 }
 
 // The engine's input goes to a child widget that the view makes: watch the user's keys and
@@ -119,6 +174,9 @@ bool BrowserView::event(QEvent *event)
 
 bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A new renderer's widget comes on top of the picture of the page left.
+    if (event->type() == QEvent::Show && watched != m_picture && !m_streaming.isEmpty())
+        m_picture->raise();
     // Only the page's own input counts: a key pressed in a box over the view is not the page's.
     if (watched != focusProxy())
         return QWebEngineView::eventFilter(watched, event);

@@ -3,8 +3,9 @@
 // The view and what confines the page it shows, layer by layer:
 // - the scheme's handler (LocalFileHandler, LocalFile): every byte a page gets comes from a file
 //   it opened once and judged as opened: a regular file whose real name is of the requested
-//   kind, with no other name on the disk; each document its own origin (LocalScheme), so a
-//   page reads none of the pages it frames; disk work off the UI thread;
+//   kind, with no other name on the disk that the user could have made; each document its own
+//   origin (LocalScheme), so a page reads none of the pages it frames; disk work off the UI
+//   thread;
 // - the gate (LocalPageGate): only the allowed kinds of request, only through that scheme;
 //   "file:", every address and every other kind of request are refused;
 // - the profile's rules (WebProfile, WebPage): no web address loads in the view, no window,
@@ -60,6 +61,9 @@ private:
     void MakePage();
     void RendererEnded();
     void ShowNotice(const QString &text);
+    void WatchBigPages();
+    void HideWhileStreaming(const QUrl &address);
+    void ShowStreamedPage();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
     bool ViewKey(const QKeyEvent *key);
@@ -71,6 +75,9 @@ private:
     FindBar *m_findBar = nullptr;
     std::unique_ptr<QPrinter> m_printer; // while a print runs
     QLabel *m_notice;                    // the program's own word when no renderer shows the page
+    QLabel *m_picture;                   // the page left, while a big page streams in unseen
+    QUrl m_loading;                      // the address the main frame is loading
+    QUrl m_streaming;                    // the big page streaming in unseen
     bool m_rendererStarted = false;      // since the last renderer ended
     LeavingWatch m_leaving{this};
 };
