@@ -247,16 +247,8 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         return QWebEngineView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
         return true;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyPress:
-        if (m_page)
-            m_page->UserActed();
-        break;
-    default:
-        break;
-    }
+    if (m_page)
+        m_page->UserActed(*event);
     return QWebEngineView::eventFilter(watched, event);
 }
 
@@ -299,18 +291,18 @@ bool BrowserView::ViewKey(const QKeyEvent *key)
     case Qt::Key_Left:
         if (!alt)
             return false;
-        triggerPageAction(QWebEnginePage::Back);
+        m_page->UserTriggers(QWebEnginePage::Back);
         return true;
     case Qt::Key_Right:
         if (!alt)
             return false;
-        triggerPageAction(QWebEnginePage::Forward);
+        m_page->UserTriggers(QWebEnginePage::Forward);
         return true;
     case Qt::Key_F5:
     case Qt::Key_R:
         if (key->key() == Qt::Key_F5 ? modifiers != Qt::NoModifier : !ctrl)
             return false;
-        triggerPageAction(QWebEnginePage::Reload);
+        m_page->UserTriggers(QWebEnginePage::Reload);
         return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -374,7 +366,7 @@ void BrowserView::Print()
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                             bool enabled)
 {
-    QAction *item = menu->addAction(text, this, [this, action] { m_page->triggerAction(action); });
+    QAction *item = menu->addAction(text, this, [this, action] { m_page->UserTriggers(action); });
     item->setEnabled(enabled);
 }
 
