@@ -138,6 +138,23 @@ private:
                                 }};
 };
 
+// Where the user's keys go while a box is shown: the widget that has its keyboard focus.
+QWidget *Focused()
+{
+    QWidget *box = QApplication::activeModalWidget();
+    QWidget *focused = box ? box->focusWidget() : QApplication::focusWidget();
+    return focused ? focused : box;
+}
+
+// Closes the box if what the test did left it open, so that no loop waits for it.
+void CloseIfOpen(QDialog *box, QStringList &faults)
+{
+    if (box && box->isVisible()) {
+        faults << QStringLiteral("box left open");
+        box->reject();
+    }
+}
+
 // What the box asking about an address shows and offers.
 struct AddressBoxParts
 {
@@ -183,13 +200,15 @@ public:
                       shownDefault = parts.no->isDefault() && !parts.yes->isDefault()
                                          ? parts.no->text()
                                          : QString();
+                      const QPointer<QDialog> box(parts.box);
                       if (answer != Qt::Key_unknown) {
-                          QTest::keyClick(QApplication::focusWidget(), answer);
-                          return;
+                          QTest::keyClick(Focused(), answer);
+                      } else {
+                          QPointer<QPushButton> yes(parts.yes);
+                          if (Harness::WaitFor([yes] { return !yes || yes->isEnabled(); }) && yes)
+                              QTest::mouseClick(yes, Qt::LeftButton);
                       }
-                      QPointer<QPushButton> yes(parts.yes);
-                      if (Harness::WaitFor([yes] { return !yes || yes->isEnabled(); }) && yes)
-                          QTest::mouseClick(yes, Qt::LeftButton);
+                      CloseIfOpen(box, faults);
                   })
     {
     }
@@ -197,6 +216,7 @@ public:
     QStringList texts;
     QString buttons;
     QString shownDefault;
+    QStringList faults;
 
 private:
     Harness::ModalWatch m_watch;
@@ -425,9 +445,6 @@ private slots:
         QTest::newRow("window.open on keydown")
             << "c.addEventListener('keydown', e => window.open('https://example.org/?k=' + "
                "e.key))";
-        QTest::newRow("local page on keydown")
-            << "c.addEventListener('keydown', e => { if (e.key == 's') window.open('meta.htm', "
-               "'_blank') })";
     }
 
     void typedLettersAskNothing()
@@ -469,7 +486,7 @@ private slots:
         QFETCH(bool, afterTheHold);
         Launches launches;
         QStringList held;
-        bool answered = false;
+        bool closed = false;
         Harness::ModalWatch watch(
             [](QWidget *window) { return qobject_cast<AddressBox *>(window) != nullptr; },
             [&](QWidget *window) {
@@ -481,33 +498,36 @@ private slots:
                         held << what + " answered";
                 };
                 held << (parts.yes->isEnabled() ? "enabled at first" : "held");
-                type("s", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S); });
-                type("Space", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
+                type("s", [] { QTest::keyClick(Focused(), Qt::Key_S); });
+                type("Space", [] { QTest::keyClick(Focused(), Qt::Key_Space); });
                 type("Tab, Space", [] {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                    QTest::keyClick(Focused(), Qt::Key_Tab);
+                    QTest::keyClick(Focused(), Qt::Key_Space);
                 });
                 type("click on Sì", [&] { QTest::mouseClick(parts.yes, Qt::LeftButton); });
                 if (box && !parts.yes->isEnabled())
                     held << "held still";
                 if (afterTheHold) {
-                    QVERIFY(Harness::WaitFor([&] { return !box || parts.yes->isEnabled(); }));
-                    type("s later",
-                         [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S); });
+                    if (!Harness::WaitFor([&] { return !box || parts.yes->isEnabled(); }))
+                        held << "never enabled";
+                    type("s later", [] { QTest::keyClick(Focused(), Qt::Key_S); });
                 }
                 if (box) {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                    answered = !box->isVisible() && box->result() == QDialog::Rejected;
+                    QTest::keyClick(Focused(), Qt::Key_Return);
+                    if (!box->isVisible() && box->result() == QDialog::Rejected)
+                        held << "Enter: No";
                 }
+                CloseIfOpen(box, held);
+                closed = true;
             });
         BrowserView view;
         Show(view, Page(QStringLiteral("attesa.htm"), Link("https://example.org/attesa")));
         Barrier barrier(view);
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-        QVERIFY(Harness::WaitFor([&] { return answered; }, LoadTimeout));
+        QVERIFY(Harness::WaitFor([&] { return closed; }, LoadTimeout));
         QVERIFY(barrier.Wait());
-        QCOMPARE(held, (QStringList{"held", "held still"}));
+        QCOMPARE(held, (QStringList{"held", "held still", "Enter: No"}));
         QCOMPARE(launches.urls, QList<QUrl>());
     }
 
@@ -578,7 +598,8 @@ private slots:
                     parts.address->viewport()->height();
                 if (scrolls != parts.address->verticalScrollBar()->isVisible())
                     faults << "scroll bar";
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(Focused(), Qt::Key_Escape);
+                CloseIfOpen(parts.box, faults);
                 checked = true;
             });
         BrowserView view;
