@@ -29,8 +29,10 @@ namespace {
 constexpr qint64 UserClickMs = 2000;
 
 // What follows a link in a browser: the left button let go over it, or Enter or Space on it
-// (the middle button opens it in a new window). Anything else the user presses is not a click.
-bool IsClick(const QEvent &event)
+// (the middle button opens it in a new window). Anything else the user presses is not a click,
+// and no key is while the page's keyboard is in a text field: the engine asks for the input
+// method there.
+bool IsClick(const QEvent &event, const QWidget *input)
 {
     switch (event.type()) {
     case QEvent::MouseButtonRelease: {
@@ -39,8 +41,10 @@ bool IsClick(const QEvent &event)
     }
     case QEvent::KeyPress: {
         const auto &key = static_cast<const QKeyEvent &>(event);
-        return !key.isAutoRepeat() && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
-                                       key.key() == Qt::Key_Space);
+        if (key.isAutoRepeat() || input->testAttribute(Qt::WA_InputMethodEnabled))
+            return false;
+        return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+                key.key() == Qt::Key_Space);
     }
     default:
         return false;
@@ -99,7 +103,7 @@ void WebPage::UserActed(const QEvent &event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
-        if (IsClick(event))
+        if (IsClick(event, m_view->focusProxy() ? m_view->focusProxy() : m_view))
             m_sinceUserClicked.start();
         else
             m_sinceUserClicked.invalidate();

@@ -432,8 +432,8 @@ private slots:
         QCOMPARE(Harness::PageText(&view), QStringLiteral("segreto"));
     }
 
-    // Letters typed into a field of the page are not a click, whatever the page makes of them:
-    // no box, nothing handed on, and the letters are the field's.
+    // Keys typed into a field of the page are not a click, whatever the page makes of them, a
+    // space or Enter neither: no box, nothing handed on, and the text is the field's.
     void typedLettersAskNothing_data()
     {
         QTest::addColumn<QString>("script");
@@ -462,8 +462,9 @@ private slots:
         // The user clicks into the field, then types.
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
         QCOMPARE(Harness::Answer(&view, "document.activeElement.id", "c"), QStringLiteral("c"));
-        QTest::keyClicks(input, QStringLiteral("yes"));
-        QCOMPARE(Harness::Answer(&view, "c.value", "yes"), QStringLiteral("yes"));
+        QTest::keyClicks(input, QStringLiteral("scrivi yes"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(Harness::Answer(&view, "c.value", "scrivi yes"), QStringLiteral("scrivi yes"));
         Harness::RunScript(view.page(), "barriera()");
         QVERIFY(barrier.Wait());
         QCOMPARE(dialogs.shown, QStringList());
