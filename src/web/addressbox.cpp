@@ -109,6 +109,7 @@ AddressBox::AddressBox(const QUrl &url, QWidget *parent)
     m_address->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_address->setPlainText(Breakable(address));
     SizeAddress(Breakable(address));
+    host->setMaximumWidth(m_address->width());
 
     for (QPushButton *button : {m_yes, m_no}) {
         button->setObjectName(button == m_yes ? QStringLiteral("cmdsi") : QStringLiteral("cmdno"));

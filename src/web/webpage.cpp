@@ -160,6 +160,9 @@ void WebPage::OpenInBrowser(const QUrl &url)
 // page's dialogs, and it still asks once those are used up.
 void WebPage::AskToOpenInBrowser(const QUrl &url)
 {
+    // The engine takes some hosts that Qt does not (a label ending in "-"): nothing to show.
+    if (!url.isValid() || url.host().isEmpty())
+        return;
     AddressBox box(url, m_view);
     if (ShowBox(box) == QDialog::Accepted)
         QDesktopServices::openUrl(url);

@@ -547,6 +547,9 @@ private slots:
             words += QStringLiteral("parola%1-").arg(n);
         QTest::newRow("words") << words + "?uno=1&due=2"
                                << "Sito: example.org";
+        const QString host = QString(60, 'h') + ".sot-to." + QString(60, 'k') + ".example";
+        QTest::newRow("long host") << "https://" + host + "/"
+                                   << "Sito: " + host;
         QTest::newRow("short") << "http://example.org/"
                                << "Sito: example.org";
     }
@@ -583,15 +586,16 @@ private slots:
                     faults << parts.site->accessibleName();
                 if (parts.Address() != address)
                     faults << "address " + parts.Address();
-                // Each line but the first starts just after a place to break, or inside a run
-                // of letters longer than a line.
+                // Each line but the first starts just after a place to break, or inside a word
+                // longer than the whole line before it.
                 const QTextBlock block = parts.address->document()->firstBlock();
                 const QString text = block.text();
                 QTextLayout *layout = block.layout();
                 for (int n = 1; n < layout->lineCount(); ++n) {
+                    const int before = layout->lineAt(n - 1).textStart();
                     const int start = layout->lineAt(n).textStart();
                     if (text.at(start - 1) != QChar(0x200B) &&
-                        !(text.at(start - 1) == 'a' && text.at(start) == 'a'))
+                        text.mid(before, start - before).contains(QChar(0x200B)))
                         faults << "line broken inside a word: " + text.mid(start - 10, 20);
                 }
                 const bool scrolls =
@@ -608,7 +612,7 @@ private slots:
         QWidget *input = view.focusProxy();
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
         QVERIFY(Harness::WaitFor([&] { return checked; }, LoadTimeout));
-        QCOMPARE(faults, QStringList());
+        QCOMPARE(faults.join(QLatin1Char('\n')), QString());
         QCOMPARE(launches.urls, QList<QUrl>());
     }
 
