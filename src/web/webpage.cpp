@@ -2,6 +2,7 @@
 
 #include "common/modalbox.h"
 #include "web/addressbox.h"
+#include "web/localprofile.h"
 #include "web/localscheme.h"
 #include "web/urllauncher.h"
 
@@ -78,7 +79,7 @@ int TitleWidth(const QString &title)
 
 } // namespace
 
-WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
+WebPage::WebPage(QWidget *view) : QWebEnginePage(LocalProfile::Instance(), view), m_view(view)
 {
     // Left to the engine, a click on a link of another scheme starts the desktop's opener.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
