@@ -86,7 +86,9 @@ class PageBoxes(EndToEnd):
         self.step("a click on the link: the box; 's' and Space at once answer nothing")
         self.s.click(self.main, *self.view_point(300, 300))
         box = self.box(ADDRESS_TITLE)
-        self.s.key("s", "space", "Tab", "space")
+        # What a user typing on would press; Tab and Space could say "Sì" once the box has
+        # been up for its second, which a loaded machine may take to give it the focus.
+        self.s.key("s", "space", "y", "e", "s")
         try:
             self.s.caught_up(box, STEP_TIMEOUT)
         except Failure:
