@@ -182,16 +182,8 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         return QWebEngineView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
         return true;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyPress:
-        if (m_page)
-            m_page->UserActed();
-        break;
-    default:
-        break;
-    }
+    if (m_page)
+        m_page->UserActed(*event);
     return QWebEngineView::eventFilter(watched, event);
 }
 
@@ -233,12 +225,13 @@ bool BrowserView::ViewKey(const QKeyEvent *key)
         void (*action)(BrowserView *view);
     };
     static const Key keys[] = {
-        {Qt::Key_Left, Qt::AltModifier, [](BrowserView *v) { v->triggerPageAction(Page::Back); }},
+        {Qt::Key_Left, Qt::AltModifier,
+         [](BrowserView *v) { v->m_page->UserTriggers(Page::Back); }},
         {Qt::Key_Right, Qt::AltModifier,
-         [](BrowserView *v) { v->triggerPageAction(Page::Forward); }},
-        {Qt::Key_F5, Qt::NoModifier, [](BrowserView *v) { v->triggerPageAction(Page::Reload); }},
+         [](BrowserView *v) { v->m_page->UserTriggers(Page::Forward); }},
+        {Qt::Key_F5, Qt::NoModifier, [](BrowserView *v) { v->m_page->UserTriggers(Page::Reload); }},
         {Qt::Key_R, Qt::ControlModifier,
-         [](BrowserView *v) { v->triggerPageAction(Page::Reload); }},
+         [](BrowserView *v) { v->m_page->UserTriggers(Page::Reload); }},
         // "+" and "=" need Shift on some keyboards.
         {Qt::Key_Plus, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(1); }},
         {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, [](BrowserView *v) { v->Zoom(1); }},
@@ -291,7 +284,7 @@ void BrowserView::Print()
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                             bool enabled)
 {
-    QAction *item = menu->addAction(text, this, [this, action] { m_page->triggerAction(action); });
+    QAction *item = menu->addAction(text, this, [this, action] { m_page->UserTriggers(action); });
     item->setEnabled(enabled);
 }
 
