@@ -7,30 +7,43 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QVersionNumber>
 
 #include <unistd.h>
 
 namespace {
 
-// Chromium keeps only the last of each feature switch it is given: every feature the program
-// turns on or off goes into these lists, and each list is given once.
-QByteArray FeatureSwitches()
+// The Blink features that are off, in one switch: the engine keeps only the last of each.
+QByteArray BlinkFeaturesOff()
 {
-    QStringList blinkOff = {QStringLiteral("SharedWorker"), QStringLiteral("WebTransport"),
+    QStringList features = {QStringLiteral("SharedWorker"), QStringLiteral("WebTransport"),
                             QStringLiteral("WebGPU")};
-    blinkOff += DecodedMedia::BlinkFeaturesOff();
-    const QStringList featuresOn;
-    const QStringList featuresOff;
-    QByteArray switches;
-    const auto add = [&switches](const char *name, const QStringList &features) {
-        if (!features.isEmpty())
-            switches += QByteArray(" --") + name + '=' + features.join(QLatin1Char(',')).toLatin1();
-    };
-    add("disable-blink-features", blinkOff);
-    add("enable-features", featuresOn);
-    add("disable-features", featuresOff);
-    return switches;
+    features += DecodedMedia::BlinkFeaturesOff();
+    return " --disable-blink-features=" + features.join(QLatin1Char(',')).toLatin1();
+}
+
+// The engine keeps only the last --enable-features it is given: the features already asked for
+// and this one go into one.
+QByteArray WithFeature(const QByteArray &flags, const QString &feature)
+{
+    const QString prefix = QStringLiteral("--enable-features=");
+    QStringList kept, features;
+    for (const QString &flag : QProcess::splitCommand(QString::fromLocal8Bit(flags))) {
+        if (flag.startsWith(prefix))
+            features += flag.mid(prefix.size()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (flag.contains(QLatin1Char(' ')) || flag.contains(QLatin1Char('"')))
+            kept += QLatin1Char('"') + QString(flag).replace("\"", "\"\"\"") + QLatin1Char('"');
+        else
+            kept += flag;
+    }
+    if (!features.contains(feature))
+        features += feature;
+    kept += prefix + features.join(QLatin1Char(','));
+    return kept.join(QLatin1Char(' ')).toLocal8Bit();
 }
 
 // The engine's switches, for every page. Off because a page that no one vetted meets them
@@ -52,7 +65,11 @@ void SetSwitches()
              " \"--host-resolver-rules=MAP * ~NOTFOUND\""
              " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
              " --disable-background-networking";
-    flags += FeatureSwitches();
+    flags += BlinkFeaturesOff();
+    // A page's body is parsed as a whole, not laid out again after every 64 KiB that Qt's loader
+    // of the program's scheme hands over; the older engine knows no such feature.
+    if (WebProfile::ReadsBodiesOffMainThread())
+        flags = WithFeature(flags, QStringLiteral("ThreadedBodyLoader"));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
@@ -82,6 +99,11 @@ void TurnOffSandboxForRoot()
 {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+bool ReadsBodiesOffMainThread()
+{
+    return QVersionNumber::fromString(QLatin1String(qWebEngineVersion())) >= QVersionNumber(6, 8);
 }
 
 bool PrepareEngine()
