@@ -9,12 +9,13 @@ namespace {
 const QString ScriptName = QStringLiteral("lindavo-decoded-media");
 
 // Runs first in every document: the interfaces and methods that give a script the frames or
-// samples of an image, a video, a sound or a stream are taken from its window. A frame made by
-// a script (an empty one, or written with document.write) has a window of the page's own before
-// the engine runs this in it: each window takes them from its frames as they come, at once for a
-// script's insertions, before the next script for the parser's. A dedicated worker still has the
-// engine's codecs, but nothing of a file reaches it: a bitmap made here is drawn once through a
-// canvas, which no page may read back, so that no VideoFrame takes it and it cannot be posted.
+// samples of an image, a video, a sound or a stream are taken from its window. A frame a page
+// makes has a window of the page's own before the engine runs this in it, so each window takes
+// them from its frames too: as a script inserts one, before the parser's next script, and as a
+// script reaches one through its element. A frame navigated later gets a new window, which its
+// sandbox (no allow-same-origin) keeps from the page. A dedicated worker still has the engine's
+// codecs, but nothing of a file reaches it: a bitmap made here is drawn once through a canvas,
+// which no page may read back, so that no VideoFrame takes it and it cannot be posted.
 const char *const Script = R"(
 (() => {
     'use strict';
