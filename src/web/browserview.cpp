@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
@@ -85,6 +86,7 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new
     m_answerDue.setSingleShot(true);
     connect(&m_answerDue, &QTimer::timeout, this, &BrowserView::AnswerOverdue);
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
+    connect(this, &QWebEngineView::pdfPrintingFinished, this, [this] { m_printer.reset(); });
 }
 
 // The page answers the questions still open as it goes, after the view's own parts are gone.
@@ -361,14 +363,39 @@ void BrowserView::Print()
     if (m_printer)
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // The dialog names the file to print to after it.
-    printer->setDocName(title().isEmpty() ? url().fileName() : title());
+    // The dialog names the file to print to after it, in the folder it shows.
+    printer->setDocName(PrintName(title().isEmpty() ? url().fileName() : title()));
     QPrintDialog dialog(printer.get(), this);
     dialog.setObjectName(QStringLiteral("dlgstampa"));
     if (m_page->ShowBox(dialog) != QDialog::Accepted)
         return;
     m_printer = std::move(printer);
-    print(m_printer.get());
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
+        PrintToFile(*m_printer);
+    else
+        print(m_printer.get());
+}
+
+// A PDF file gets the engine's own PDF, which keeps the page's text and fonts; Qt's printer
+// would get a picture of each page.
+void BrowserView::PrintToFile(const QPrinter &printer)
+{
+    const QPageRanges ranges =
+        printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    printToPdf(printer.outputFileName(), printer.pageLayout(), ranges);
+}
+
+// The page's title as a plain file name: the title is the page's to choose, the folder is not.
+QString BrowserView::PrintName(QString title)
+{
+    title.replace(QLatin1Char('/'), QLatin1Char('_'));
+    title.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    qsizetype start = 0;
+    while (start < title.size() && (title[start] == QLatin1Char('.') ||
+                                    title[start] == QLatin1Char('_') || title[start].isSpace()))
+        ++start;
+    title = title.mid(start).trimmed();
+    return title.isEmpty() ? QStringLiteral("pagina") : title;
 }
 
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,

@@ -83,6 +83,8 @@ private:
     void Zoom(int steps);
     void Find();
     void Print();
+    void PrintToFile(const QPrinter &printer);
+    static QString PrintName(QString title);
 
     WebPage *m_page = nullptr;
     FindBar *m_findBar = nullptr;

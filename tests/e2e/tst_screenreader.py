@@ -2,10 +2,11 @@
 """What a screen reader gets of the real lindavo binary, read through AT-SPI with the
 accessibility bus on, as a screen reader switches it on; under openbox, driven by X input alone.
 
-    dbus-run-session -- python3 tst_screenreader.py --binary PATH/lindavo --artefacts DIR
+    python3 tst_screenreader.py --binary PATH/lindavo --artefacts DIR
 
-Run on a session bus of its own (dbus-run-session): the accessibility bus is started on it. The
-page's headings, text and links stand under the view's document; every control of the file
+The desktop it runs on has a session of its own (xharness.PrivateSession: home, runtime folder,
+session bus), and the accessibility bus is started on that bus, whatever the caller's session
+is. The page's headings, text and links stand under the view's document; every control of the file
 dialog and of the information window that takes the keyboard has its Italian name, and the
 lists and boxes their descriptions.
 """
@@ -194,16 +195,16 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artefacts", required=True)
     args = parser.parse_args()
-    try:
+
+    def prepare():
         switch_on_accessibility()
-    except (Failure, OSError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    global pyatspi
-    import pyatspi  # connects to the accessibility bus, which now answers
+        global pyatspi
+        import pyatspi  # connects to the accessibility bus, which now answers
+
     return run_program_test(
         args.binary, args.artefacts, "lindavo-a11y-",
-        lambda session, main, work: ScreenReader(session, main, work, True), START_TIMEOUT)
+        lambda session, main, work: ScreenReader(session, main, work, True), START_TIMEOUT,
+        prepare=prepare)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -218,28 +219,36 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     }
 
-    // Ctrl+P: Qt's print dialog in Italian; printed to a PDF file, the page gives a file.
+    // Ctrl+P: Qt's print dialog in Italian, the file named after the page's title, which names
+    // no other folder; printed to a PDF file, the file holds the page's text.
     void print()
     {
-        Open(QStringLiteral("stampa.htm"), QStringLiteral("<h1>da stampare</h1>"));
+        Open(QStringLiteral("stampa.htm"),
+             QStringLiteral("<title>../../su/.fuori</title><h1>da stampare</h1>"));
         const QString pdf = m_dir->File(QStringLiteral("stampa.pdf"));
-        QString title, printer;
+        QString title, printer, docName;
         Harness::ModalStep step(QStringLiteral("dlgstampa"), [&](QDialog *dialog) {
             title = dialog->windowTitle();
             printer = dialog->findChild<QComboBox *>(QStringLiteral("printers"))->currentText();
+            docName = static_cast<QPrintDialog *>(dialog)->printer()->docName();
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
             name->clear();
             QTest::keyClicks(name, pdf);
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
-        QSignalSpy printed(&View(), &QWebEngineView::printFinished);
+        QSignalSpy printed(&View(), &QWebEngineView::pdfPrintingFinished);
         Key(Qt::Key_P, Qt::ControlModifier);
         QVERIFY(step.Ran());
         QCOMPARE(title, QStringLiteral("Stampa"));
         QCOMPARE(printer, QStringLiteral("Stampa su file (PDF)"));
+        QCOMPARE(docName, QStringLiteral("su_.fuori"));
         QVERIFY(Harness::WaitForSignals(printed, 1, LoadTimeout));
-        QCOMPARE(printed.first().first().toBool(), true);
-        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(printed.first().at(1).toBool(), true);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) did not run");
+        QVERIFY2(text.readAllStandardOutput().contains("da stampare"),
+                 qPrintable(text.readAllStandardError()));
     }
 
     void cleanupTestCase() { m_view.reset(); }
