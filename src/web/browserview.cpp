@@ -1,10 +1,12 @@
 #include "web/browserview.h"
 
+#include "web/caretbrowsing.h"
 #include "web/findbar.h"
 #include "web/localfilehandler.h"
 #include "web/localscheme.h"
 #include "web/webpage.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChildEvent>
 #include <QClipboard>
@@ -23,6 +25,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -87,6 +90,7 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new
     connect(&m_answerDue, &QTimer::timeout, this, &BrowserView::AnswerOverdue);
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
     connect(this, &QWebEngineView::pdfPrintingFinished, this, [this] { m_printer.reset(); });
+    connect(this, &QWebEngineView::loadFinished, this, &BrowserView::PageShown);
 }
 
 // The page answers the questions still open as it goes, after the view's own parts are gone.
@@ -201,6 +205,28 @@ void BrowserView::RendererEnded()
         ShowNotice(QStringLiteral(
             "Le pagine non possono più essere mostrate: il motore che le mostra non riesce ad "
             "avviarsi.\n\nChiudi il programma con «Esci» dal menu «Files» e avvialo di nuovo."));
+}
+
+// Each new page takes the keyboard, however it came (opened, followed, back or forward, reload),
+// unless the user is in a box or the find bar; with the caret, it starts at the page's top, where
+// a screen reader starts to read. The page's title is told.
+void BrowserView::PageShown(bool ok)
+{
+    if (!ok || !isVisible() || QApplication::activeModalWidget() ||
+        (m_findBar && m_findBar->isAncestorOf(QApplication::focusWidget())))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    if (CaretBrowsing::On())
+        page()->runJavaScript(
+            QStringLiteral("getSelection().rangeCount || "
+                           "getSelection().collapse(document.body || document.documentElement, 0)"),
+            QWebEngineScript::ApplicationWorld);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (!title().isEmpty()) {
+        QAccessibleAnnouncementEvent announcement(this, title());
+        QAccessible::updateAccessibility(&announcement);
+    }
+#endif
 }
 
 void BrowserView::ShowNotice(const QString &text)
@@ -444,4 +470,17 @@ void BrowserView::contextMenuEvent(QContextMenuEvent *event)
     AddAction(menu, QStringLiteral("&Seleziona tutto"), QWebEnginePage::SelectAll,
               !request->isContentEditable() || (flags & Flag::CanSelectAll));
     menu->popup(event->globalPos());
+    ActivateFirstItem(menu);
+}
+
+// A menu opened from the keyboard has no item under the mouse: its first item takes the
+// keyboard, and a screen reader reads the menu from there.
+void BrowserView::ActivateFirstItem(QMenu *menu)
+{
+    const QList<QAction *> items = menu->actions();
+    const auto first = std::find_if(items.begin(), items.end(), [](const QAction *item) {
+        return item->isEnabled() && !item->isSeparator();
+    });
+    if (first != items.end())
+        menu->setActiveAction(*first);
 }

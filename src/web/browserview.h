@@ -76,9 +76,11 @@ private:
     void AnswerOverdue();
     void EndRenderer();
     void RendererEnded();
+    void PageShown(bool ok);
     void ShowNotice(const QString &text);
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
+    static void ActivateFirstItem(QMenu *menu);
     bool ViewKey(const QKeyEvent *key);
     void Zoom(int steps);
     void Find();

@@ -1,5 +1,6 @@
 #include "web/webprofile.h"
 
+#include "web/caretbrowsing.h"
 #include "web/localfilehandler.h"
 #include "web/localpagegate.h"
 #include "web/localscheme.h"
@@ -37,6 +38,8 @@ void SetSwitches()
              " \"--host-resolver-rules=MAP * ~NOTFOUND\""
              " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
              " --disable-background-networking";
+    // With a screen reader on the desktop, pages are read by a caret that the arrow keys move.
+    flags += " " + CaretBrowsing::Switch();
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 

@@ -25,7 +25,8 @@ PAGE = ("<!DOCTYPE html><html lang=it><head><title>Prova</title></head><body>"
         "<a href='uno.html'>il primo collegamento</a> e <a href='due.html'>il secondo</a>.</p>"
         "</body></html>\n")
 
-# (role, name, description) of every control that takes the keyboard, in the window's order.
+# (role, name, description) of every control that takes the keyboard, in the window's order; the
+# folder list tells the folder it shows.
 FILE_DIALOG = [
     ("list", "Files", "Elenco dei Files della Directory attiva"),
     ("text", "Nome Files", "Nome del File Selezionato"),
@@ -33,7 +34,7 @@ FILE_DIALOG = [
     ("text", "Tipo file", None),
     ("push button", "Annulla", "Chiudi o Esci dalla Finestra"),
     ("push button", "OK", "Conferma la Scelta"),
-    ("list", "Directory", "Elenco delle Directory"),
+    ("list", "Directory", "Elenco delle Directory, aperta: {folder}"),
     ("combo box", None, "Elenco delle Unità"),
 ]
 INFO_WINDOW = [
@@ -151,6 +152,7 @@ class ScreenReader(EndToEnd):
         if len(seen) != len(wanted):
             return f"focusable controls {seen}, not {len(wanted)}"
         for (kind, name, description), control in zip(wanted, seen):
+            description = description and description.format(folder=self.work)
             if control[0] != kind or not control[1] or (name and control[1] != name) or \
                     (description and control[2] != description):
                 return f"{control}, not {(kind, name or 'a name', description)}; all: {seen}"

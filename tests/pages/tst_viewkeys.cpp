@@ -41,6 +41,7 @@ class TstViewKeys : public QObject
     Q_OBJECT
 
     std::unique_ptr<Harness::Fixture> m_dir;
+    std::unique_ptr<QWidget> m_window; // the view in a window, as the program has it
     std::unique_ptr<BrowserView> m_view;
 
     BrowserView &View() { return *m_view; }
@@ -60,10 +61,10 @@ class TstViewKeys : public QObject
 
     QString Text() { return Harness::PageText(m_view.get()); }
 
-    FindBar *Bar() { return m_view->findChild<FindBar *>(); }
+    FindBar *Bar() { return m_window->findChild<FindBar *>(); }
     QString Count()
     {
-        auto *count = m_view->findChild<QLabel *>(QStringLiteral("lblconteggio"));
+        auto *count = m_window->findChild<QLabel *>(QStringLiteral("lblconteggio"));
         return count ? count->text() : QStringLiteral("no count");
     }
 
@@ -79,10 +80,12 @@ private slots:
     void initTestCase()
     {
         m_dir = std::make_unique<Harness::Fixture>();
-        m_view = std::make_unique<BrowserView>();
-        m_view->resize(777, 537);
-        m_view->show();
-        QVERIFY(Harness::WaitExposed(m_view.get()));
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(800, 560);
+        m_view = std::make_unique<BrowserView>(m_window.get());
+        m_view->setGeometry(8, 0, 777, 537);
+        m_window->show();
+        QVERIFY(Harness::WaitExposed(m_window.get()));
     }
 
     void backForwardAndReload_data()
@@ -167,6 +170,12 @@ private slots:
         QTest::keyClicks(text, QStringLiteral("uno"));
         QCOMPARE(Harness::WaitFor([&] { return Count() == "1 di 3"; }) ? Count() : Count(),
                  QStringLiteral("1 di 3"));
+        // Beside the view, over its top right corner, where a screen reader finds it; the count
+        // told on the field that has the keyboard.
+        QCOMPARE(Bar()->parentWidget(), m_window.get());
+        QCOMPARE(Bar()->geometry().topRight(), View().geometry().topRight());
+        QCOMPARE(text->accessibleName(), QStringLiteral("Trova"));
+        QCOMPARE(text->accessibleDescription(), QStringLiteral("1 di 3"));
         const QList<std::pair<std::function<void()>, QString>> steps = {
             {[&] { Key(Qt::Key_Return); }, "2 di 3"},
             {[&] { Key(Qt::Key_Enter, Qt::KeypadModifier); }, "3 di 3"},
