@@ -1,6 +1,7 @@
 #include "web/browserview.h"
 
 #include "web/caretbrowsing.h"
+#include "web/caretreader.h"
 #include "web/findbar.h"
 #include "web/localfilehandler.h"
 #include "web/localscheme.h"
@@ -91,6 +92,8 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
     connect(this, &QWebEngineView::pdfPrintingFinished, this, [this] { m_printer.reset(); });
     connect(this, &QWebEngineView::loadFinished, this, &BrowserView::PageShown);
+    if (CaretBrowsing::On())
+        m_caretReader = new CaretReader(this);
 }
 
 // The page answers the questions still open as it goes, after the view's own parts are gone.
@@ -208,19 +211,16 @@ void BrowserView::RendererEnded()
 }
 
 // Each new page takes the keyboard, however it came (opened, followed, back or forward, reload),
-// unless the user is in a box or the find bar; with the caret, it starts at the page's top, where
-// a screen reader starts to read. The page's title is told.
+// unless the user is in a box or the find bar; with the caret, it starts at the page's top. The
+// page's title is told.
 void BrowserView::PageShown(bool ok)
 {
     if (!ok || !isVisible() || QApplication::activeModalWidget() ||
         (m_findBar && m_findBar->isAncestorOf(QApplication::focusWidget())))
         return;
     setFocus(Qt::OtherFocusReason);
-    if (CaretBrowsing::On())
-        page()->runJavaScript(
-            QStringLiteral("getSelection().rangeCount || "
-                           "getSelection().collapse(document.body || document.documentElement, 0)"),
-            QWebEngineScript::ApplicationWorld);
+    if (m_caretReader)
+        m_caretReader->PageShown();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (!title().isEmpty()) {
         QAccessibleAnnouncementEvent announcement(this, title());
@@ -275,6 +275,8 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         return QWebEngineView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (m_caretReader)
+        FollowCaret(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -286,6 +288,14 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+void BrowserView::FollowCaret(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        m_caretReader->KeyPressed(*static_cast<QKeyEvent *>(event));
+    else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)
+        m_caretReader->NotePlace();
 }
 
 // A drag from within the program (text or an image of the page) has a source; one from outside

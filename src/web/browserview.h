@@ -23,6 +23,7 @@
 
 #include <memory>
 
+class CaretReader;
 class FindBar;
 class QKeyEvent;
 class QLabel;
@@ -82,6 +83,7 @@ private:
                    bool enabled = true);
     static void ActivateFirstItem(QMenu *menu);
     bool ViewKey(const QKeyEvent *key);
+    void FollowCaret(QEvent *event);
     void Zoom(int steps);
     void Find();
     void Print();
@@ -90,8 +92,9 @@ private:
 
     WebPage *m_page = nullptr;
     FindBar *m_findBar = nullptr;
-    std::unique_ptr<QPrinter> m_printer; // while a print runs
-    QLabel *m_notice;                    // the program's own word when no renderer shows the page
+    CaretReader *m_caretReader = nullptr; // with a screen reader on the desktop
+    std::unique_ptr<QPrinter> m_printer;  // while a print runs
+    QLabel *m_notice;                     // the program's own word when no renderer shows the page
     bool m_endingRenderer = false;
     bool m_rendererStarted = false; // since the last renderer ended
     std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched

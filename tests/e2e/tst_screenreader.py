@@ -12,9 +12,12 @@ lists and boxes their descriptions.
 """
 
 import argparse
+import json
 import os
+import re
 import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tst_e2e import START_TIMEOUT, STEP_TIMEOUT, EndToEnd  # noqa: E402
@@ -23,7 +26,12 @@ from xharness import Failure, run_program_test, wait_for  # noqa: E402
 PAGE = ("<!DOCTYPE html><html lang=it><head><title>Prova</title></head><body>"
         "<h1>Benvenuti nella prova</h1><p>Un testo da leggere con "
         "<a href='uno.html'>il primo collegamento</a> e <a href='due.html'>il secondo</a>.</p>"
-        "</body></html>\n")
+        "<p>Il secondo paragrafo.</p><p>Il terzo paragrafo.</p></body></html>\n")
+# The roles of what holds the focus when the page has it: the view's input, or the document.
+PAGE_ROLES = ("filler", "document web")
+# The lines the caret reaches by Down from the page's top.
+LINES_DOWN = ["Un testo da leggere con il primo collegamento e il secondo.",
+              "Il secondo paragrafo."]
 
 # (role, name, description) of every control that takes the keyboard, in the window's order; the
 # folder list tells the folder it shows.
@@ -86,6 +94,14 @@ def walk(node):
         yield from walk(child)
 
 
+def ancestors(node):
+    names = []
+    while node.parent is not None and len(names) < 50:
+        node = node.parent
+        names.append(node.name)
+    return names
+
+
 # Older AT-SPI names a button's role "push button", newer "button".
 ROLE_NAMES = {"button": "push button"}
 
@@ -98,6 +114,47 @@ def role(node):
 def showing_focusable(node):
     state = node.getState()
     return state.contains(pyatspi.STATE_FOCUSABLE) and state.contains(pyatspi.STATE_SHOWING)
+
+
+# What the program told: (event type, role, name, description, detail1) of each event, in order.
+EVENTS = []
+TOLD = ("object:state-changed:focused", "object:property-change:accessible-description")
+
+
+def tell_events():
+    """As a listener of its own (--listen): prints each event told, a line of JSON, from GLib's
+    loop. A listener that does not read its events holds up the program's keys, as a screen
+    reader that does not answer would, so it runs apart from the test's waits."""
+    import pyatspi
+    from gi.repository import GLib
+
+    def told(event):
+        try:
+            source = event.source
+            line = [event.type, role(source), source.name, source.description, event.detail1]
+        except Exception:  # a source gone meanwhile tells nothing
+            return
+        print(json.dumps(line), flush=True)
+
+    for kind in TOLD:
+        pyatspi.Registry.registerEventListener(told, kind)
+    print("[]", flush=True)  # listening
+    GLib.MainLoop().run()
+
+
+def listen():
+    """Starts the listener; EVENTS gets what it hears from then on."""
+    listener = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--listen"],
+                                stdout=subprocess.PIPE, text=True)
+    if listener.stdout.readline().strip() != "[]":
+        raise Failure("the event listener did not start")
+
+    def read():
+        for line in listener.stdout:
+            EVENTS.append(tuple(json.loads(line)))
+
+    threading.Thread(target=read, daemon=True).start()
+    return listener
 
 
 class ScreenReader(EndToEnd):
@@ -123,6 +180,12 @@ class ScreenReader(EndToEnd):
             wait_for(what, attempt, timeout, interval=0.2)
         except Failure as failure:
             raise Failure(f"{failure}; last seen: {last[0]}")
+
+    def engine_mismatch(self, app):
+        views = [n for n in walk(app) if n.name == "Pagina"]
+        if not any(role(d) == "document web" for v in views for d in walk(v)):
+            return "no document under the view 'Pagina'"
+        return None
 
     def page_mismatch(self, app):
         views = [n for n in walk(app) if n.name == "Pagina"]
@@ -166,47 +229,117 @@ class ScreenReader(EndToEnd):
                 return f"the caption {caption!r} names {[t.name for t in targets]}"
         return None
 
+    def close_by(self, key, what, window):
+        """The key closes the window; the next keys wait until a control of the main window has
+        the focus as the accessibility bus tells it: Qt holds each key until the bus has seen
+        it, and gives it then to the control it was meant for, or to none if that is gone."""
+        mark = len(EVENTS)
+        self.s.key(key)
+        self.back_to_main(what, window)
+        self.poll(f"the focus back in the main window after {what}", lambda app: None if any(
+            e[0] == "object:state-changed:focused" and e[4] == 1 for e in EVENTS[mark:])
+            else "no focus told")
+
+    def focus_told(self, kind, name):
+        """None once a focus event has told the control of that role and name."""
+        told = [(e[1], e[2]) for e in EVENTS if e[0].startswith("object:state-changed:focused")]
+        return None if (kind, name) in told else f"focus told of {told}"
+
+    def caret_line(self, line):
+        """None once the page's control that holds the focus has told the line last."""
+        told = [e for e in EVENTS if e[0].endswith("accessible-description")]
+        if told and told[-1][3] == line and told[-1][1] in PAGE_ROLES:
+            return None
+        return f"last told {[(e[1], e[2], e[3]) for e in told[-3:]]}"
+
+    def page_focus_told(self, mark):
+        told = [(e[1], e[2]) for e in EVENTS[mark:]
+                if e[0] == "object:state-changed:focused" and e[4] == 1]
+        return None if any(kind in PAGE_ROLES for kind, _ in told) else f"focus told of {told}"
+
+    def find_bar_mismatch(self, app):
+        fields = [n for n in walk(app) if role(n) == "text" and n.name == "Trova"]
+        if len(fields) != 1 or "Pagina" in ancestors(fields[0]):
+            return f"no field 'Trova' beside the view: {[ancestors(f) for f in fields]}"
+        count = fields[0].description
+        labels = [n.name for n in walk(app) if role(n) == "label"]
+        if not re.fullmatch(r"[12] di 2", count or "") or count not in labels:
+            return f"the field tells {count!r}; labels {labels}"
+        return None
+
     def run(self):
         self.expect_focus(self.main, "the main window at start")
         page = os.path.join(self.work, "prova.html")
         with open(page, "w", encoding="utf-8") as out:
             out.write(PAGE)
-        self.step("a page opened by the keyboard: its tree under the view's document")
-        self.confirm_typed_name(page)
+        # The engine starts after the window's first paint; keys sent while it starts its tree
+        # for the accessibility bus were seen to be lost while a listener was registered.
+        self.poll("the engine's document under the view", self.engine_mismatch, START_TIMEOUT)
+        self.step("a page opened by the keyboard, the name box told on the first Tab")
+        dialog = self.secondary_window("a", "the file dialog")
+        EVENTS.clear()
+        self.s.key("Tab")
+        self.poll("the name box's focus told", lambda app: self.focus_told("text", "Nome Files"))
+        self.s.type(page)
+        self.s.key("Return")
+        self.s.wait_gone("the file dialog to close after Enter", dialog, STEP_TIMEOUT)
+        self.step("its tree under the view's document")
         self.poll("the page's text and links under the document", self.page_mismatch)
+
+        self.step("Down moves the page's caret, and the line it reaches is told")
+        for line in LINES_DOWN:
+            self.s.key("Down")
+            self.poll(f"the line {line!r} told", lambda app: self.caret_line(line))
+
+        self.step("the find bar beside the view, its count told after a search")
+        self.s.key("ctrl+f")
+        self.s.type("paragrafo")
+        self.poll("the find bar and its count", self.find_bar_mismatch)
+        mark = len(EVENTS)
+        self.s.key("Escape")
+        self.poll("the page's focus told after Esc", lambda app: self.page_focus_told(mark))
 
         self.step("the file dialog: every control named and described")
         dialog = self.secondary_window("a", "the file dialog")
         self.poll("the file dialog's controls", lambda app: self.controls_mismatch(
             app, "Apri file", FILE_DIALOG, CAPTIONS))
-        self.s.key("Escape")
-        self.back_to_main("the file dialog", dialog)
+        self.close_by("Escape", "the file dialog", dialog)
 
         self.step("the information window: every control named and described")
         info = self.secondary_window("i", "the information window")
         self.poll("the information window's controls", lambda app: self.controls_mismatch(
             app, "Informazioni su Lindavo", INFO_WINDOW))
-        self.s.key("alt+e")
-        self.back_to_main("the information window", info)
+        self.close_by("alt+e", "the information window", info)
 
         self.end_program()
 
 
 def main():
+    if sys.argv[1:] == ["--listen"]:
+        return tell_events()
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artefacts", required=True)
     args = parser.parse_args()
 
+    listener = None
+
     def prepare():
+        nonlocal listener
         switch_on_accessibility()
         global pyatspi
         import pyatspi  # connects to the accessibility bus, which now answers
+        listener = listen()
 
-    return run_program_test(
-        args.binary, args.artefacts, "lindavo-a11y-",
-        lambda session, main, work: ScreenReader(session, main, work, True), START_TIMEOUT,
-        prepare=prepare)
+    try:
+        return run_program_test(
+            args.binary, args.artefacts, "lindavo-a11y-",
+            lambda session, main, work: ScreenReader(session, main, work, True), START_TIMEOUT,
+            prepare=prepare)
+    finally:
+        if listener:
+            listener.kill()
+            listener.wait()
 
 
 if __name__ == "__main__":
