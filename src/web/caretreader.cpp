@@ -17,7 +17,8 @@ constexpr int AttemptInterval = 25;
 
 // Where the caret stands and the text of the unit from there. Run in the program's own world,
 // which shares the page's selection but nothing of its scripts; the selection is put back as it
-// was before the answer leaves.
+// was before the answer leaves. A link the caret is in takes the focus, so that the screen
+// reader names it and Enter follows it, as the user's own key.
 const QString Question = QStringLiteral(R"((function (unit) {
     const s = getSelection();
     if (!s.rangeCount || !s.focusNode)
@@ -35,6 +36,10 @@ const QString Question = QStringLiteral(R"((function (unit) {
     }
     const text = s.toString();
     s.setBaseAndExtent(at[0], at[1], at[2], at[3]);
+    const element = at[2].nodeType === Node.ELEMENT_NODE ? at[2] : at[2].parentElement;
+    const link = element && element.closest('a[href], area[href]');
+    if (link && document.activeElement !== link)
+        link.focus({preventScroll: true});
     return [place, text];
 })('%1'))");
 

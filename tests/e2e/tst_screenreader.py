@@ -229,6 +229,23 @@ class ScreenReader(EndToEnd):
                 return f"the caption {caption!r} names {[t.name for t in targets]}"
         return None
 
+    def secondary_window(self, letter, what):
+        """Alt+F and the letter, asked again while no window opens: Qt holds each key until the
+        accessibility bus has seen it, and on a loaded machine a key was seen lost now and
+        then, a screen reader's user would press it again."""
+        for attempt in range(3):
+            try:
+                self.s.menu(self.main, letter, timeout=8)
+                self.s.wait_dialog(f"{what} after Alt+F, {letter.upper()}", {self.main}, 8)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
+                self.s.key("Escape")
+                self.s.wait("the menu to close", lambda: set(self.s.visible_windows()) ==
+                            {self.main}, STEP_TIMEOUT)
+        return super().secondary_window_shown(what)
+
     def close_by(self, key, what, window):
         """The key closes the window; the next keys wait until a control of the main window has
         the focus as the accessibility bus tells it: Qt holds each key until the bus has seen
