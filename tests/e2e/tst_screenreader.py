@@ -259,7 +259,8 @@ class ScreenReader(EndToEnd):
 
     def focus_told(self, kind, name):
         """None once a focus event has told the control of that role and name."""
-        told = [(e[1], e[2]) for e in EVENTS if e[0].startswith("object:state-changed:focused")]
+        told = [(e[1], e[2]) for e in EVENTS
+                if e[0] == "object:state-changed:focused" and e[4] == 1]
         return None if (kind, name) in told else f"focus told of {told}"
 
     def caret_line(self, line):
@@ -286,15 +287,19 @@ class ScreenReader(EndToEnd):
 
     def run(self):
         self.expect_focus(self.main, "the main window at start")
-        page = os.path.join(self.work, "prova.html")
+        page = os.path.join(self.work, "prova.htm")
         with open(page, "w", encoding="utf-8") as out:
             out.write(PAGE)
         # The engine starts after the window's first paint; keys sent while it starts its tree
         # for the accessibility bus were seen to be lost while a listener was registered.
         self.poll("the engine's document under the view", self.engine_mismatch, START_TIMEOUT)
-        self.step("a page opened by the keyboard, the name box told on the first Tab")
+        self.step("a page opened by the keyboard: the file the first Down picks is told, and "
+                  "the name box on the first Tab")
         dialog = self.secondary_window("a", "the file dialog")
         EVENTS.clear()
+        self.s.key("Down")
+        self.poll("the picked file's focus told",
+                  lambda app: self.focus_told("list item", "prova.htm"))
         self.s.key("Tab")
         self.poll("the name box's focus told", lambda app: self.focus_told("text", "Nome Files"))
         self.s.type(page)

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -223,6 +224,13 @@ private slots:
         Key(key, Qt::KeyboardModifiers(modifiers));
         QVERIFY(Harness::WaitFor([&] { return ShownMenu() != nullptr; }, LoadTimeout));
         const QPoint at = View().mapFromGlobal(ShownMenu()->pos());
+        // Opened on its first item that can be chosen, which a screen reader reads with the menu.
+        const QList<QAction *> items = ShownMenu()->actions();
+        const auto first = std::find_if(items.begin(), items.end(), [](const QAction *item) {
+            return item->isEnabled() && !item->isSeparator();
+        });
+        QVERIFY(first != items.end());
+        QCOMPARE(ShownMenu()->activeAction(), *first);
         ShownMenu()->close();
         QVERIFY2(QRect(290, 240, 60, 40).contains(at),
                  qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
