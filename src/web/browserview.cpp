@@ -219,6 +219,15 @@ void BrowserView::PageShown(bool ok)
         (m_findBar && m_findBar->isAncestorOf(QApplication::focusWidget())))
         return;
     setFocus(Qt::OtherFocusReason);
+    // The page's input is what a screen reader finds with the focus: named after the page and
+    // told as taking the focus again (a link of the page left may have had it in the engine's
+    // tree), it gives the title.
+    if (QWidget *input = focusProxy(); input && input->hasFocus()) {
+        input->setAccessibleName(title());
+        input->setAccessibleDescription(QString());
+        QAccessibleEvent focus(input, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     if (m_caretReader)
         m_caretReader->PageShown();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)

@@ -258,10 +258,13 @@ class ScreenReader(EndToEnd):
             else "no focus told")
 
     def focus_told(self, kind, name):
-        """None once a focus event has told the control of that role and name."""
+        """None once a focus event has told a control of that name, and of that role unless
+        kind is None."""
         told = [(e[1], e[2]) for e in EVENTS
                 if e[0] == "object:state-changed:focused" and e[4] == 1]
-        return None if (kind, name) in told else f"focus told of {told}"
+        if any(n == name and kind in (None, k) for k, n in told):
+            return None
+        return f"focus told of {told}"
 
     def caret_line(self, line):
         """None once the page's control that holds the focus has told the line last."""
@@ -305,8 +308,10 @@ class ScreenReader(EndToEnd):
         self.s.type(page)
         self.s.key("Return")
         self.s.wait_gone("the file dialog to close after Enter", dialog, STEP_TIMEOUT)
-        self.step("its tree under the view's document")
+        self.step("its tree under the view's document, its title told with the focus")
         self.poll("the page's text and links under the document", self.page_mismatch)
+        self.poll("the page's title told with the focus",
+                  lambda app: self.focus_told(None, "Prova"))
 
         self.step("Down moves the page's caret, and the line it reaches is told")
         for line in LINES_DOWN:
