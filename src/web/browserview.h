@@ -80,11 +80,11 @@ private:
     WebPage *m_page = nullptr;
     FindBar *m_findBar = nullptr;
     CaretReader *m_caretReader = nullptr; // with a screen reader on the desktop
-    std::unique_ptr<QPrinter> m_printer; // while a print runs
-    QLabel *m_notice;                    // the program's own word when no renderer shows the page
-    QLabel *m_picture;                   // the page left, while a big page streams in unseen
-    QUrl m_loading;                      // the address the main frame is loading
-    QUrl m_streaming;                    // the big page streaming in unseen
-    bool m_rendererStarted = false;      // since the last renderer ended
+    std::unique_ptr<QPrinter> m_printer;  // while a print runs
+    QLabel *m_notice;                     // the program's own word when no renderer shows the page
+    QLabel *m_picture;                    // the page left, while a big page streams in unseen
+    QUrl m_loading;                       // the address the main frame is loading
+    QUrl m_streaming;                     // the big page streaming in unseen
+    bool m_rendererStarted = false;       // since the last renderer ended
     LeavingWatch m_leaving{this};
 };
