@@ -78,25 +78,85 @@ const char *const Script = R"(
             for (let i = 0, n = apply(count, w, []); i < n; ++i)
                 lock(w[i]);
         };
+        // A document a frame is navigated to later (srcdoc, about:blank) is a new window, which
+        // the page could reach before this runs in it: every frame is sandboxed without
+        // allow-same-origin before it is navigated, so that such a window is of an origin of
+        // its own. The engine takes a frame's sandbox as its navigation starts: a frame is
+        // sandboxed as a script inserts it or sets its address, and again whenever the page
+        // changes its sandbox; one that HTML text made with a srcdoc is made again, sandboxed.
+        const proto = (owner) => w[owner] && w[owner].prototype;
+        const getter = (owner, name) => Object.getOwnPropertyDescriptor(proto(owner), name).get;
+        const nodeType = getter('Node', 'nodeType');
+        const localName = getter('Element', 'localName');
+        const getAttribute = proto('Element').getAttribute;
+        const hasAttribute = proto('Element').hasAttribute;
+        const setAttribute = proto('Element').setAttribute;
+        const selectIn = {1: proto('Element').querySelectorAll,
+                          11: proto('DocumentFragment').querySelectorAll};
+        const cloneNode = proto('Node').cloneNode;
+        const replaceWith = proto('Element').replaceWith;
+        const frameElements = w.document.getElementsByTagName('iframe');
+        const sandbox = 'allow-scripts allow-forms allow-modals allow-popups ' +
+                        'allow-popups-to-escape-sandbox allow-top-navigation-by-user-activation';
+        const isFrame = (node) => apply(localName, node, []) === 'iframe';
+        // Whether the frame was already so; if not, it is now.
+        const sandboxed = (frame) => {
+            const given = apply(getAttribute, frame, ['sandbox']);
+            const kept = given === null ? sandbox
+                : given.split(/\s+/).filter((t) => t.toLowerCase() !== 'allow-same-origin')
+                       .join(' ');
+            if (given === kept)
+                return true;
+            apply(setAttribute, frame, ['sandbox', kept]);
+            return false;
+        };
+        // All frames in the node, or only those that its insertion navigates to a srcdoc; an
+        // empty frame keeps its first window, of the page's origin, which is locked.
+        const sandboxIn = (node, all) => {
+            let type;
+            try {
+                type = apply(nodeType, node, []);
+            } catch (e) {
+                return; // no node
+            }
+            const frame = (element) => {
+                if (all || apply(hasAttribute, element, ['srcdoc']))
+                    sandboxed(element);
+            };
+            if (type === 1 && isFrame(node))
+                frame(node);
+            if (selectIn[type]) {
+                for (const element of apply(selectIn[type], node, ['iframe']))
+                    frame(element);
+            }
+        };
+        const remakeFrames = () => {
+            for (const frame of Array.from(frameElements)) {
+                if (!sandboxed(frame) && apply(hasAttribute, frame, ['srcdoc']))
+                    apply(replaceWith, frame, [apply(cloneNode, frame, [true])]);
+            }
+        };
+
         // Whatever a script inserts, frames and all, and its new windows are locked before the
         // script goes on; what the parser inserts, before its next script runs.
-        const after = (owner, name) => {
-            const prototype = w[owner] && w[owner].prototype;
+        const wrap = (owner, name, before, after) => {
+            const prototype = proto(owner);
             const method = prototype && Object.getOwnPropertyDescriptor(prototype, name);
             if (!method || typeof method.value !== 'function')
                 return;
             prototype[name] = {
                 [name](...values) {
+                    before(this, values);
                     try {
                         return apply(method.value, this, values);
                     } finally {
-                        frames();
+                        after(this, values);
                     }
                 }
             }[name];
         };
-        const afterSetting = (owner, name) => {
-            const prototype = w[owner] && w[owner].prototype;
+        const wrapSetter = (owner, name, before, after) => {
+            const prototype = proto(owner);
             const property = prototype && Object.getOwnPropertyDescriptor(prototype, name);
             if (!property || !property.set)
                 return;
@@ -104,10 +164,11 @@ const char *const Script = R"(
                 get: property.get,
                 set: {
                     [name](value) {
+                        before(this, [value]);
                         try {
                             apply(property.set, this, [value]);
                         } finally {
-                            frames();
+                            after(this, [value]);
                         }
                     }
                 }[name],
@@ -115,46 +176,57 @@ const char *const Script = R"(
                 configurable: true,
             });
         };
+        const navigating = (self, values) => {
+            for (const value of values)
+                sandboxIn(value, false);
+        };
+        const inserted = (self, values) => {
+            for (const value of values)
+                sandboxIn(value, true);
+            frames();
+        };
+        const nothing = () => {};
+        const html = () => {
+            remakeFrames();
+            frames();
+        };
         const insertions = {
             Node: ['appendChild', 'insertBefore', 'replaceChild'],
             Element: ['append', 'prepend', 'replaceChildren', 'before', 'after', 'replaceWith',
-                      'insertAdjacentElement', 'insertAdjacentHTML', 'setHTML'],
+                      'insertAdjacentElement'],
             CharacterData: ['before', 'after', 'replaceWith'],
             DocumentType: ['before', 'after', 'replaceWith'],
-            Document: ['append', 'prepend', 'replaceChildren', 'write', 'writeln', 'execCommand'],
+            Document: ['append', 'prepend', 'replaceChildren'],
             DocumentFragment: ['append', 'prepend', 'replaceChildren'],
             Range: ['insertNode', 'surroundContents'],
         };
         for (const owner of Object.keys(insertions)) {
             for (const name of insertions[owner])
-                after(owner, name);
+                wrap(owner, name, navigating, inserted);
         }
+        for (const [owner, name] of [['Element', 'insertAdjacentHTML'], ['Element', 'setHTML'],
+                                     ['Document', 'write'], ['Document', 'writeln'],
+                                     ['Document', 'execCommand']])
+            wrap(owner, name, nothing, html);
         for (const [owner, name] of [['Element', 'innerHTML'], ['Element', 'outerHTML'],
-                                     ['ShadowRoot', 'innerHTML'], ['Document', 'body']])
-            afterSetting(owner, name);
-        // A document a frame is navigated to later (srcdoc, about:blank) is a new window, which
-        // the page could reach before this runs in it: every frame is sandboxed without
-        // allow-same-origin, so that such a window is of an origin of its own. The frame's
-        // sandbox is set again whenever the page changes it, before any navigation commits.
-        const frameElements = w.document.getElementsByTagName('iframe');
-        const getAttribute = w.Element.prototype.getAttribute;
-        const setAttribute = w.Element.prototype.setAttribute;
-        const sandbox = 'allow-scripts allow-forms allow-modals allow-popups ' +
-                        'allow-popups-to-escape-sandbox allow-top-navigation-by-user-activation';
-        const sandboxFrames = () => {
-            for (const frame of frameElements) {
-                const given = apply(getAttribute, frame, ['sandbox']);
-                const kept = given === null ? sandbox
-                    : given.split(/\s+/).filter((t) => t.toLowerCase() !== 'allow-same-origin')
-                           .join(' ');
-                if (given !== kept)
-                    apply(setAttribute, frame, ['sandbox', kept]);
-            }
+                                     ['ShadowRoot', 'innerHTML']])
+            wrapSetter(owner, name, nothing, html);
+        wrapSetter('Document', 'body', navigating, inserted);
+        // A frame's address set by a script: sandboxed first.
+        const frameFirst = (self) => {
+            if (isFrame(self))
+                sandboxed(self);
         };
-        new w.MutationObserver(() => {
-            frames();
-            sandboxFrames();
-        }).observe(w.document, {childList: true, subtree: true, attributeFilter: ['sandbox']});
+        const addressed = (self, values) => {
+            const name = values.length > 2 ? values[1] : values[0];
+            if (/^(src|srcdoc)$/i.test(String(name)))
+                frameFirst(self);
+        };
+        wrapSetter('HTMLIFrameElement', 'src', frameFirst, nothing);
+        wrapSetter('HTMLIFrameElement', 'srcdoc', frameFirst, nothing);
+        wrap('Element', 'setAttribute', addressed, nothing);
+        wrap('Element', 'setAttributeNS', addressed, nothing);
+        new w.MutationObserver(html).observe(w.document, {childList: true, subtree: true, attributeFilter: ['sandbox']});
         // A frame in a shadow tree is no window's indexed frame: its window is reached through
         // its element alone, and locked as it is.
         const view = Object.getOwnPropertyDescriptor(w.Document.prototype, 'defaultView').get;

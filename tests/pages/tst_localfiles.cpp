@@ -761,6 +761,9 @@ private slots:
         row("frame written", "writtenFrame", "");
         row("frame in a shadow tree", "shadowFrame", "");
         row("srcdoc frame", "srcdocFrame", "");
+        row("srcdoc before insertion", "srcdocBeforeInsertion", "");
+        row("srcdoc in HTML text", "srcdocInHtml", "");
+        row("srcdoc with the sandbox taken off", "srcdocUnsandboxed", "");
         row("blob: frame", "blobFrame", "");
         row("about:blank after a page", "blankAfterPage", "");
     }
@@ -777,9 +780,6 @@ private slots:
         const QVariant outcome = Harness::WaitForAnswer(view.page(), script, [](const QVariant &v) {
             return v.isValid() && v.toString() != QLatin1String("waiting");
         });
-        QEXPECT_FAIL("srcdoc frame",
-                     "a srcdoc set as the frame is made is a new window the page reaches first",
-                     Continue);
         QCOMPARE(outcome.toString(), expected);
     }
 
