@@ -48,9 +48,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for name in Maintainer Section Description; do
     [ -n "$(field "$name")" ] || fail "the package has no $name"
 done
-# Found by shlibdeps from the binary, not written by hand.
+# Found by dh_shlibdeps from the binary, not written by hand (Debian 13 names some t64).
 for lib in libc6 libqt6core6 libqt6widgets6 libqt6webenginewidgets6; do
-    field Depends | grep -Eq "(^|, )$lib( |,|$)" || fail "Depends lacks $lib: $(field Depends)"
+    field Depends | grep -Eq "(^|, )$lib(t64)?( |,|$)" || fail "Depends lacks $lib: $(field Depends)"
 done
 
 step "contents"
