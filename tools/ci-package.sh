@@ -88,7 +88,13 @@ file -b "$root/usr/share/icons/hicolor/32x32/apps/$app_id.png" | grep -q 'PNG im
 
 step "AppStream data"
 if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $app_id.metainfo.xml"
+    # The program has no web site: appstream 1.0 (Debian 13) asks for one, which is advice to
+    # it here; Debian 12's knows no such check.
+    advice=()
+    [ "$(appstreamcli --version | sed -n 's/^AppStream version: \([0-9]*\)\..*/\1/p')" -lt 1 ] ||
+        advice=(--override=url-homepage-missing=info)
+    appstreamcli validate --no-net "${advice[@]}" "$metainfo" ||
+        fail "appstreamcli rejects $app_id.metainfo.xml"
     grep -q "<release version=\"$version\"" "$metainfo" ||
         fail "$app_id.metainfo.xml names no release $version"
 else
