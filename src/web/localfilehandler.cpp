@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
-#include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 
 #include <thread>
@@ -89,18 +88,9 @@ void Answer(QWebEngineUrlRequestJob *job, const QString &name,
 
 } // namespace
 
-void LocalFileHandler::InstallOn(QWebEngineProfile *profile)
+void LocalFileHandler::SetChosenFile(const QUrl &address)
 {
-    if (profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    profile->installUrlSchemeHandler(LocalScheme::Name.toLatin1(), new LocalFileHandler(profile));
-}
-
-void LocalFileHandler::SetChosenFile(QWebEngineProfile *profile, const QUrl &address)
-{
-    if (auto *handler =
-            profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly))
-        handler->m_chosen = LocalScheme::FileName(address);
+    m_chosen = LocalScheme::FileName(address);
 }
 
 void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
 
-class QWebEngineProfile;
 class QUrl;
 
 // Serves the program's own scheme: each request the gate stamped gets the file it names, opened
@@ -15,17 +14,13 @@ class LocalFileHandler : public QWebEngineUrlSchemeHandler
     Q_OBJECT
 
 public:
-    // Puts one handler on the profile, owned by it; a second call does nothing.
-    static void InstallOn(QWebEngineProfile *profile);
+    explicit LocalFileHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
 
-    // Tells the profile's handler the address of the file the user chose, which shows in the
-    // main frame whatever its kind; without a handler it does nothing.
-    static void SetChosenFile(QWebEngineProfile *profile, const QUrl &address);
+    // The address of the file the user chose, which shows in the main frame whatever its kind.
+    void SetChosenFile(const QUrl &address);
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
-    explicit LocalFileHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
-
     QString m_chosen; // the chosen file's name, as the user gave it
 };

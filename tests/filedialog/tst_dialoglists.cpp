@@ -71,13 +71,6 @@ std::function<void()> g_onOpen; // runs after each counted opendir()
 Watched g_failing;              // readdir() fails on it after its first entry
 int g_served = 0;
 
-void Write(const QString &path)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write("<html><body>x</body></html>");
-}
-
 int OpenFiles()
 {
     return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
@@ -247,7 +240,7 @@ private slots:
         for (const char *folder : {"sotto/uno", "sotto/due", "sotto/rotta"})
             QVERIFY(QDir().mkpath(m_drive.filePath(QLatin1String(folder))));
         for (const char *file : {"a.htm", "b.htm", "rotta/x.htm", "rotta/y.htm", "rotta/z.htm"})
-            Write(Opening(QLatin1String(file)));
+            QVERIFY(Harness::WriteFile(Opening(QLatin1String(file)), "<html></html>"));
         AddDrives();
     }
 
@@ -380,7 +373,7 @@ private slots:
             AddDrives();
         });
         QVERIFY(QDir().mkpath(volume + QStringLiteral("/cartella")));
-        Write(volume + QStringLiteral("/pagina.htm"));
+        QVERIFY(Harness::WriteFile(volume + QStringLiteral("/pagina.htm"), "<html></html>"));
         Drives::AddRootForTesting(volume);
         QVERIFY(QDir::setCurrent(volume));
 
