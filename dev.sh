@@ -58,7 +58,7 @@ package() {
     mkdir -p "$source"
     tar -C "$here" --exclude-vcs --exclude='./build*' --exclude=./out --exclude=__pycache__ \
         --exclude="./${build#"$here"/}" -cf - . | tar -C "$source" -xf -
-    rm -f "$build"/lindavo_* "$build"/lindavo-dbgsym_*
+    rm -f "$build"/lindavo{,-dbgsym}_*.{deb,buildinfo,changes}
     (cd "$source" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b --build-profiles=nocheck)
 }
 
