@@ -23,7 +23,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 source "$here/tools/install.sh"
-# The end-to-end run needs the test suite's X tools; the checks lintian and the validators of
+# The end-to-end run needs the test suite's X tools; the checks need lintian and the validators of
 # desktop entries and AppStream data.
 { install_build_deps && install_packages lintian desktop-file-utils appstream file; } ||
     fail "the tools could not be installed"
