@@ -22,9 +22,9 @@ hardened=1
 source "$here/tools/install.sh"
 
 # Debian's hardening flags, from dpkg-buildflags with the options debian/rules gives it, so that
-# the suite tests the program as the package builds it. The paths in a build stay as they are:
-# the tests find their fixtures by their source path. The sanitizers bring checks of their own,
-# which _FORTIFY_SOURCE would get in the way of.
+# the suite tests the program as the package builds it. The paths in a build's debug data and
+# messages stay those of the sources, for debuggers and the sanitizers' reports. The sanitizers
+# bring checks of their own, which _FORTIFY_SOURCE would get in the way of.
 debian_flags() {
     DEB_BUILD_MAINT_OPTIONS="$(sed -n 's/^export DEB_BUILD_MAINT_OPTIONS *= *//p' "$here/debian/rules") reproducible=-all"
     export DEB_BUILD_MAINT_OPTIONS
