@@ -1,5 +1,7 @@
 #include "web/browserview.h"
 
+#include "web/caretbrowsing.h"
+#include "web/caretreader.h"
 #include "web/findbar.h"
 #include "web/localfilehandler.h"
 #include "web/localprofile.h"
@@ -7,6 +9,7 @@
 #include "web/webpage.h"
 #include "web/webprofile.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChildEvent>
 #include <QClipboard>
@@ -17,10 +20,12 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -41,6 +46,10 @@ BrowserView::BrowserView(QWidget *parent)
     m_notice->setFocusPolicy(Qt::StrongFocus);
     m_notice->hide();
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
+    connect(this, &QWebEngineView::pdfPrintingFinished, this, [this] { m_printer.reset(); });
+    connect(this, &QWebEngineView::loadFinished, this, &BrowserView::PageShown);
+    if (CaretBrowsing::On())
+        m_caretReader = new CaretReader(this);
 }
 
 BrowserView::~BrowserView() = default;
@@ -74,6 +83,34 @@ void BrowserView::RendererEnded()
         ShowNotice(QStringLiteral(
             "Le pagine non possono più essere mostrate: il motore che le mostra non riesce ad "
             "avviarsi.\n\nChiudi il programma con «Esci» dal menu «Files» e avvialo di nuovo."));
+}
+
+// Each new page takes the keyboard, however it came (opened, followed, back or forward, reload),
+// unless the user is in a box or the find bar; with the caret, it starts at the page's top. The
+// page's title is told.
+void BrowserView::PageShown(bool ok)
+{
+    if (!ok || !isVisible() || QApplication::activeModalWidget() ||
+        (m_findBar && m_findBar->isAncestorOf(QApplication::focusWidget())))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    // The page's input is what a screen reader finds with the focus: named after the page and
+    // told as taking the focus again (a link of the page left may have had it in the engine's
+    // tree), it gives the title.
+    if (QWidget *input = focusProxy(); input && input->hasFocus()) {
+        input->setAccessibleName(title());
+        input->setAccessibleDescription(QString());
+        QAccessibleEvent focus(input, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+    if (m_caretReader)
+        m_caretReader->PageShown();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (!title().isEmpty()) {
+        QAccessibleAnnouncementEvent announcement(this, title());
+        QAccessible::updateAccessibility(&announcement);
+    }
+#endif
 }
 
 void BrowserView::ShowNotice(const QString &text)
@@ -182,9 +219,19 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         return QWebEngineView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (m_caretReader)
+        FollowCaret(event);
     if (m_page)
         m_page->UserActed(*event);
     return QWebEngineView::eventFilter(watched, event);
+}
+
+void BrowserView::FollowCaret(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        m_caretReader->KeyPressed(*static_cast<QKeyEvent *>(event));
+    else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)
+        m_caretReader->NotePlace();
 }
 
 // A drag from within the program (text or an image of the page) has a source; one from outside
@@ -271,14 +318,39 @@ void BrowserView::Print()
     if (m_printer)
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // The dialog names the file to print to after it.
-    printer->setDocName(title().isEmpty() ? url().fileName() : title());
+    // The dialog names the file to print to after it, in the folder it shows.
+    printer->setDocName(PrintName(title().isEmpty() ? url().fileName() : title()));
     QPrintDialog dialog(printer.get(), this);
     dialog.setObjectName(QStringLiteral("dlgstampa"));
     if (m_page->ShowBox(dialog) != QDialog::Accepted)
         return;
     m_printer = std::move(printer);
-    print(m_printer.get());
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
+        PrintToFile(*m_printer);
+    else
+        print(m_printer.get());
+}
+
+// A PDF file gets the engine's own PDF, which keeps the page's text and fonts; Qt's printer
+// would get a picture of each page.
+void BrowserView::PrintToFile(const QPrinter &printer)
+{
+    const QPageRanges ranges =
+        printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    printToPdf(printer.outputFileName(), printer.pageLayout(), ranges);
+}
+
+// The page's title as a plain file name: the title is the page's to choose, the folder is not.
+QString BrowserView::PrintName(QString title)
+{
+    title.replace(QLatin1Char('/'), QLatin1Char('_'));
+    title.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    qsizetype start = 0;
+    while (start < title.size() && (title[start] == QLatin1Char('.') ||
+                                    title[start] == QLatin1Char('_') || title[start].isSpace()))
+        ++start;
+    title = title.mid(start).trimmed();
+    return title.isEmpty() ? QStringLiteral("pagina") : title;
 }
 
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
@@ -327,4 +399,17 @@ void BrowserView::contextMenuEvent(QContextMenuEvent *event)
     AddAction(menu, QStringLiteral("&Seleziona tutto"), QWebEnginePage::SelectAll,
               !request->isContentEditable() || (flags & Flag::CanSelectAll));
     menu->popup(event->globalPos());
+    ActivateFirstItem(menu);
+}
+
+// A menu opened from the keyboard has no item under the mouse: its first item takes the
+// keyboard, and a screen reader reads the menu from there.
+void BrowserView::ActivateFirstItem(QMenu *menu)
+{
+    const QList<QAction *> items = menu->actions();
+    const auto first = std::find_if(items.begin(), items.end(), [](const QAction *item) {
+        return item->isEnabled() && !item->isSeparator();
+    });
+    if (first != items.end())
+        menu->setActiveAction(*first);
 }

@@ -24,6 +24,7 @@
 
 #include <memory>
 
+class CaretReader;
 class FindBar;
 class QKeyEvent;
 class QLabel;
@@ -60,24 +61,30 @@ protected:
 private:
     void MakePage();
     void RendererEnded();
+    void PageShown(bool ok);
     void ShowNotice(const QString &text);
     void WatchBigPages();
     void HideWhileStreaming(const QUrl &address);
     void ShowStreamedPage();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
+    static void ActivateFirstItem(QMenu *menu);
     bool ViewKey(const QKeyEvent *key);
+    void FollowCaret(QEvent *event);
     void Zoom(int steps);
     void Find();
     void Print();
+    void PrintToFile(const QPrinter &printer);
+    static QString PrintName(QString title);
 
     WebPage *m_page = nullptr;
     FindBar *m_findBar = nullptr;
-    std::unique_ptr<QPrinter> m_printer; // while a print runs
-    QLabel *m_notice;                    // the program's own word when no renderer shows the page
-    QLabel *m_picture;                   // the page left, while a big page streams in unseen
-    QUrl m_loading;                      // the address the main frame is loading
-    QUrl m_streaming;                    // the big page streaming in unseen
-    bool m_rendererStarted = false;      // since the last renderer ended
+    CaretReader *m_caretReader = nullptr; // with a screen reader on the desktop
+    std::unique_ptr<QPrinter> m_printer;  // while a print runs
+    QLabel *m_notice;                     // the program's own word when no renderer shows the page
+    QLabel *m_picture;                    // the page left, while a big page streams in unseen
+    QUrl m_loading;                       // the address the main frame is loading
+    QUrl m_streaming;                     // the big page streaming in unseen
+    bool m_rendererStarted = false;       // since the last renderer ended
     LeavingWatch m_leaving{this};
 };
