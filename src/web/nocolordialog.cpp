@@ -4,24 +4,15 @@
 #include <QColorDialog>
 #include <QWidget>
 
-namespace {
-
-void TurnDown(QColorDialog *dialog)
-{
-    dialog->setAttribute(Qt::WA_DontShowOnScreen);
-    QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
-}
-
-} // namespace
-
 void NoColorDialog::InstallOn(QWidget *view)
 {
     view->installEventFilter(new NoColorDialog(view));
 }
 
-// The engine makes the dialog a child of the view and opens it at once: the view hears of it as
-// it is polished, just before it would be shown; and every child of the view is watched as it
-// shows, for a dialog polished before it was the view's.
+// The engine makes the dialog a child of the view, connects its answers and opens it. The view
+// hears of it as it is polished, and keeps it off the screen; every child of the view is watched
+// as it shows, and a colour dialog is turned down once it is open, so that the engine hears the
+// answer.
 bool NoColorDialog::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -30,12 +21,13 @@ bool NoColorDialog::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::ChildPolished:
         if (auto *dialog = qobject_cast<QColorDialog *>(static_cast<QChildEvent *>(event)->child()))
-            TurnDown(dialog);
+            dialog->setAttribute(Qt::WA_DontShowOnScreen);
         break;
     case QEvent::Show:
-        if (auto *dialog = qobject_cast<QColorDialog *>(watched);
-            dialog && !dialog->testAttribute(Qt::WA_DontShowOnScreen))
-            TurnDown(dialog);
+        if (auto *dialog = qobject_cast<QColorDialog *>(watched)) {
+            dialog->setAttribute(Qt::WA_DontShowOnScreen);
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
         break;
     default:
         break;
