@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <optional>
 
-
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>

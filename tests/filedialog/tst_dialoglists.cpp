@@ -6,6 +6,7 @@
 #include "common/warnings.h"
 #include "filedialog/frmfiles.h"
 #include "harness.h"
+#include "main/frmprincipale.h"
 #include "testmain.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
@@ -14,6 +15,7 @@
 #include "toolkit/folderscan.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +72,8 @@ int g_opens = 0;                //
 std::function<void()> g_onOpen; // runs after each counted opendir()
 Watched g_failing;              // readdir() fails on it after its first entry
 int g_served = 0;
+Watched g_slow; // readdir() takes SlowEntryMs for each entry of it
+constexpr int SlowEntryMs = 40;
 
 void Write(const QString &path)
 {
@@ -179,6 +183,8 @@ extern "C" DIR *opendir(const char *name)
 extern "C" struct dirent *readdir(DIR *dir)
 {
     static const auto next = reinterpret_cast<dirent *(*)(DIR *)>(dlsym(RTLD_NEXT, "readdir"));
+    if (g_slow.Is(dir))
+        std::this_thread::sleep_for(std::chrono::milliseconds(SlowEntryMs));
     if (g_failing.Is(dir) && g_served++ > 0) {
         errno = EIO;
         return nullptr;
@@ -403,6 +409,105 @@ private slots:
         QCOMPARE(before, QStringList{QStringLiteral("pagina.htm")});
         QCOMPARE(after, QStringList());
         QVERIFY(agree);
+    }
+
+    // A folder that answers slowly but keeps giving names is read to its end, however much
+    // longer than the bound the whole read takes, with the busy cursor up meanwhile.
+    void slowFolderIsReadWhole()
+    {
+        const QString slow = Opening(QStringLiteral("lenta"));
+        QVERIFY(QDir().mkpath(slow));
+        const auto cleanup = qScopeGuard([&] { QDir(slow).removeRecursively(); });
+        constexpr int Files = 2 * FolderScan::ReadBoundMs / SlowEntryMs;
+        for (int file = 0; file < Files; ++file)
+            Write(slow + QStringLiteral("/%1.htm").arg(file, 3, 10, QLatin1Char('0')));
+        g_slow = Watched::Of(slow);
+        WarningCatcher warnings;
+        bool busySeen = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            busySeen = busySeen || (QApplication::overrideCursor() &&
+                                    QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+        });
+        QString folder;
+        int files = -1;
+        qint64 took = -1;
+        Run([&](const DialogControls &dialog) {
+            look.start(50);
+            QElapsedTimer clock;
+            clock.start();
+            DoubleClickRow(dialog.m_folders, RowOf(dialog.m_folders, QStringLiteral("lenta")));
+            took = clock.elapsed();
+            look.stop();
+            folder = dialog.m_folders->Path();
+            files = dialog.m_files->model()->rowCount();
+            dialog.m_window->reject();
+        });
+        g_slow = {};
+        QVERIFY2(took > FolderScan::ReadBoundMs, qPrintable(QString::number(took)));
+        QCOMPARE(warnings.Texts(), QStringList());
+        QCOMPARE(folder, slow);
+        QCOMPARE(files, Files);
+        QVERIFY(busySeen);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A name typed into the dialog on a drive that does not answer: "&Apri" shows warning [6]
+    // once the length query's bound has passed, the event loop running all along. A second
+    // opening with the same name makes no second thread: the first query still waits.
+    void typedNameOnADriveThatDoesNotAnswer()
+    {
+        const QString hanging = m_drive.path() + QStringLiteral("-muta");
+        SilentDrive silent(hanging);
+        QVERIFY(silent.FolderMade());
+        if (!silent.failure().isEmpty())
+            QSKIP(qPrintable(silent.failure()));
+        FrmPrincipale principale;
+        principale.show();
+        QVERIFY(WaitExposed(&principale));
+        QList<qint64> warningsAt;
+        QStringList texts;
+        QElapsedTimer clock;
+        ModalWatch boxes([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
+                         [&](QWidget *box) {
+                             warningsAt << clock.elapsed();
+                             texts << static_cast<QMessageBox *>(box)->text();
+                             static_cast<QMessageBox *>(box)->accept();
+                         });
+        qint64 lastTick = 0, longestPause = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestPause = qMax(longestPause, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        int threadsAfterFirst = -1;
+        for (int opening = 0; opening < 2; ++opening) {
+            ModalStep step(QStringLiteral("frmfiles"), [&](QDialog *dialog) {
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile")),
+                                 hanging + QStringLiteral("/pagina.htm"));
+                clock.start();
+                lastTick = 0;
+                ticker.start(20);
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdok")),
+                                  Qt::LeftButton);
+            });
+            QVERIFY(ChooseMenu(principale, Qt::Key_A));
+            ticker.stop();
+            QVERIFY(!step.TimedOut());
+            QCOMPARE(warningsAt.size(), opening + 1);
+            QVERIFY2(warningsAt.last() >= FolderScan::ReadBoundMs - 50 &&
+                         warningsAt.last() < FolderScan::ReadBoundMs + 1000,
+                     qPrintable(QString::number(warningsAt.last())));
+            QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
+            if (opening == 0)
+                threadsAfterFirst = Threads();
+        }
+        silent.End();
+        QCOMPARE(texts, QStringList(2, Warnings::FileNotFound()));
+        QVERIFY2(Threads() <= threadsAfterFirst,
+                 qPrintable(QStringLiteral("%1 threads, %2 after the first opening")
+                                .arg(Threads())
+                                .arg(threadsAfterFirst)));
     }
 
     // A Down arrow onto a drive that does not answer: warning [3] once the read's bound has
