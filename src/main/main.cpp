@@ -1,5 +1,6 @@
 #include "common/language.h"
 #include "main/frmprincipale.h"
+#include "main/quitsignals.h"
 #include "web/urllauncher.h"
 #include "web/webprofile.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char *argv[])
     // After the connection to the display, before the first page.
     WebProfile::PrepareEngine();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, BoundShutdown);
+    QuitSignals::Install();
 
     // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;
