@@ -18,10 +18,13 @@
 //   outside the filter.
 
 #include <QDateTime>
+#include <QList>
 #include <QTimer>
 #include <QWebEngineView>
 
 #include <memory>
+
+#include <sys/types.h>
 
 class FindBar;
 class QKeyEvent;
@@ -77,6 +80,7 @@ private:
     void EndRenderer();
     void RendererEnded();
     void ShowNotice(const QString &text);
+    void ShowEngineNotice();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
     bool ViewKey(const QKeyEvent *key);
@@ -90,6 +94,7 @@ private:
     QLabel *m_notice;                    // the program's own word when no renderer shows the page
     bool m_endingRenderer = false;
     bool m_rendererStarted = false; // since the last renderer ended
+    QList<pid_t> m_zygotes;         // the engine's, as its first renderer found them
     std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the page's late answers
     QTimer m_nextQuestion;
