@@ -7,11 +7,11 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 
-#include <thread>
+#include <atomic>
+#include <memory>
 
 #include <unistd.h>
 
@@ -19,17 +19,9 @@ using LocalFile::Refusal;
 
 namespace {
 
-// Never deleted: a thread held by a share that does not answer must not hold up the end of the
-// program.
-QThreadPool *DiskThreads()
-{
-    static QThreadPool *const threads = [] {
-        auto *pool = new QThreadPool;
-        pool->setMaxThreadCount(8);
-        return pool;
-    }();
-    return threads;
-}
+// The threads of one opening: its main frame's loads, and its other loads.
+constexpr int MainFrameThreads = 2;
+constexpr int PartThreads = 8;
 
 QString Reason(Refusal refusal)
 {
@@ -96,11 +88,23 @@ void LocalFileHandler::InstallOn(QWebEngineProfile *profile)
     profile->installUrlSchemeHandler(LocalScheme::Name.toLatin1(), new LocalFileHandler(profile));
 }
 
+LocalFileHandler::Threads::Threads() : mainFrames(MainFrameThreads), parts(PartThreads) {}
+
+LocalFileHandler::LocalFileHandler(QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent), m_threads(std::make_unique<Threads>())
+{
+}
+
+LocalFileHandler::~LocalFileHandler() = default;
+
 void LocalFileHandler::SetChosenFile(QWebEngineProfile *profile, const QUrl &address)
 {
-    if (auto *handler =
-            profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly))
-        handler->m_chosen = LocalScheme::FileName(address);
+    auto *handler = profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!handler)
+        return;
+    handler->m_chosen = LocalScheme::FileName(address);
+    // What earlier pages left waiting keeps its threads; the page the user opens gets its own.
+    handler->m_threads = std::make_unique<Threads>();
 }
 
 void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
@@ -114,7 +118,12 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const bool chosen = name == m_chosen;
     QPointer<QWebEngineUrlRequestJob> waiting(job);
-    const auto open = [waiting, name, admission = *admission, chosen] {
+    // A load whose page has gone before its turn came is not made at all.
+    auto wanted = std::make_shared<std::atomic_bool>(true);
+    connect(job, &QObject::destroyed, [wanted] { *wanted = false; });
+    const auto open = [waiting, wanted, name, admission = *admission, chosen] {
+        if (!*wanted)
+            return;
         const LocalFile::Opened opened = LocalFile::Open(name, admission, chosen);
         const bool posted = QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -128,10 +137,10 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
         if (!posted && opened.fd >= 0)
             close(opened.fd);
     };
-    // A page's loads held up by a share that does not answer can fill the threads; the page the
-    // user opens next never waits behind them.
-    if (admission->mainFrame)
-        std::thread(open).detach();
-    else
-        DiskThreads()->start(open);
+    // A page's loads held up by a share that does not answer can fill its threads, and a page
+    // that keeps navigating its main frame there fills only that frame's: the page the user
+    // opens next never waits behind them.
+    DiskPool &threads = admission->mainFrame ? m_threads->mainFrames : m_threads->parts;
+    if (!threads.Run(open))
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
 }
