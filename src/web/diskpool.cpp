@@ -33,6 +33,7 @@ struct DiskPool::Shared
     int threads = 0;
     int idle = 0;
     int maxThreads;
+    bool givenUp = false; // its threads end once the work they were given is done
 };
 
 namespace {
@@ -64,7 +65,12 @@ DiskPool::DiskPool(int maxThreads) : m_shared(std::make_shared<Shared>())
     m_shared->maxThreads = maxThreads;
 }
 
-DiskPool::~DiskPool() = default;
+DiskPool::~DiskPool()
+{
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->givenUp = true;
+    m_shared->workCame.notify_all();
+}
 
 bool DiskPool::Run(std::function<void()> work)
 {
