@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "main/frmprincipale.h"
 #include "report.h"
+#include "web/diskhelper.h"
 #include "web/urllauncher.h"
 #include "web/webprofile.h"
 
@@ -15,6 +16,7 @@
 int main(int argc, char *argv[])
 {
     UrlLauncher::Fork();
+    DiskHelper::Fork();
     // The figures are taken with no display, as in CI; the web engine draws without a GPU,
     // as Chromium headless is told to.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -8,6 +8,7 @@
 #include "main/frmprincipale.h"
 #include "wait.h"
 #include "web/browserview.h"
+#include "web/diskhelper.h"
 #include "web/urllauncher.h"
 #include "web/webprofile.h"
 
@@ -106,10 +107,12 @@ int main(int argc, char *argv[])
     QList<int> counts;
     for (int i = 3; i < argc; ++i)
         counts << QByteArray(argv[i]).toInt();
-    if (!bare)
+    if (!bare) {
         UrlLauncher::Fork();
-    else
+        DiskHelper::Fork();
+    } else {
         WebProfile::TurnOffSandboxForRoot(); // the same sandbox setting as the program
+    }
     QApplication app(argc, argv);
     if (!bare)
         WebProfile::PrepareEngine();

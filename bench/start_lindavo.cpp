@@ -4,6 +4,7 @@
 #include "main/frmprincipale.h"
 #include "startreport.h"
 #include "web/browserview.h"
+#include "web/diskhelper.h"
 #include "web/urllauncher.h"
 #include "web/webprofile.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     UrlLauncher::Fork();
+    DiskHelper::Fork();
     const QString page = QString::fromLocal8Bit(argv[1]);
     WebProfile::RegisterScheme();
     QApplication app(argc, argv);

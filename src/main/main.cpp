@@ -1,6 +1,7 @@
 #include "common/language.h"
 #include "main/frmprincipale.h"
 #include "main/quitsignals.h"
+#include "web/diskhelper.h"
 #include "web/urllauncher.h"
 #include "web/webprofile.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char *argv[])
     // First: what the launcher starts gets the environment the user gave the program, and the
     // launcher nothing of what the program opens from here on.
     UrlLauncher::Fork();
+    DiskHelper::Fork();
     QApplication::setApplicationName(QStringLiteral("Lindavo"));
     QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
     // Lets the desktop match the window to its menu entry and icon.

@@ -43,10 +43,10 @@ void Work(const std::shared_ptr<DiskPool::Shared> &shared)
     std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
         ++shared->idle;
-        const bool came =
-            shared->workCame.wait_for(lock, IdleEnd, [&] { return !shared->queue.empty(); });
+        shared->workCame.wait_for(lock, IdleEnd,
+                                  [&] { return !shared->queue.empty() || shared->givenUp; });
         --shared->idle;
-        if (!came)
+        if (shared->queue.empty())
             break;
         std::function<void()> work = std::move(shared->queue.front());
         shared->queue.pop_front();

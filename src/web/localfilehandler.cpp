@@ -1,6 +1,7 @@
 #include "web/localfilehandler.h"
 
 #include "toolkit/diskname.h"
+#include "web/diskhelper.h"
 #include "web/localfile.h"
 #include "web/localscheme.h"
 
@@ -124,7 +125,7 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
     const auto open = [waiting, wanted, name, admission = *admission, chosen] {
         if (!*wanted)
             return;
-        const LocalFile::Opened opened = LocalFile::Open(name, admission, chosen);
+        const LocalFile::Opened opened = DiskHelper::Open(name, admission, chosen);
         const bool posted = QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [waiting, name, admission, opened] {

@@ -166,6 +166,15 @@ private:
     QString m_failure;
 };
 
+// As root, the test's mounts stay in a mount namespace of its own where the machine allows one;
+// they are undone at the end either way. Made before main, so that the program's disk helper,
+// forked first thing, sees them too.
+const bool g_ownMounts = [] {
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0)
+        return false;
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+
 } // namespace
 
 extern "C" DIR *opendir(const char *name)
@@ -244,10 +253,6 @@ class TstDialogLists : public QObject
 private slots:
     void initTestCase()
     {
-        // As root, the test's mounts stay in a mount namespace of its own where the machine
-        // allows one; they are undone at the end either way.
-        if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
         QVERIFY(m_drive.isValid());
         m_missing = m_drive.path() + QStringLiteral("-manca");
         for (const char *folder : {"sotto/uno", "sotto/due", "sotto/rotta"})

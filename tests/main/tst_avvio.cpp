@@ -4,6 +4,7 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "web/browserview.h"
+#include "web/diskhelper.h"
 #include "web/urllauncher.h"
 #include "web/webprofile.h"
 
@@ -153,6 +154,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     UrlLauncher::Fork();
+    DiskHelper::Fork();
     WebProfile::RegisterScheme();
     QApplication app(argc, argv);
     WebProfile::PrepareEngine();

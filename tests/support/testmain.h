@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/language.h"
+#include "web/diskhelper.h"
 #include "web/urllauncher.h"
 #include "web/webprofile.h"
 
@@ -15,6 +16,7 @@
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         UrlLauncher::Fork();                                                                       \
+        DiskHelper::Fork();                                                                        \
         WebProfile::RegisterScheme();                                                              \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
