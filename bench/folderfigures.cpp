@@ -4,6 +4,7 @@
 #include "filedialog/frmfiles.h"
 #include "fixtures.h"
 #include "main/frmprincipale.h"
+#include "paintwatch.h"
 #include "report.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/filelist.h"
@@ -138,7 +139,7 @@ public:
         m_folders.setGeometry(Twips::Rect(3000, 720, 2895, 3015));
         PaintWatch painted(&m_window);
         m_window.show();
-        WaitUntil([&] { return painted.painted(); }, ListTimeoutMs);
+        Harness::WaitFor([&] { return painted.painted(); }, ListTimeoutMs);
     }
 
     // From the listing to both views painted with its names; each run starts from empty views.
@@ -148,7 +149,7 @@ public:
             PaintWatch emptied(&m_window);
             m_folderNames.setStringList({});
             m_fileNames.setStringList({});
-            WaitUntil([&] { return emptied.painted(); }, ListTimeoutMs);
+            Harness::WaitFor([&] { return emptied.painted(); }, ListTimeoutMs);
         }
 
         PaintWatch folderPaint(&m_folders), filePaint(&m_files);
@@ -158,8 +159,8 @@ public:
             return -1;
         m_folderNames.setStringList(listing.folders.texts());
         m_fileNames.setStringList(listing.files.texts());
-        const bool painted =
-            WaitUntil([&] { return folderPaint.painted() && filePaint.painted(); }, ListTimeoutMs);
+        const bool painted = Harness::WaitFor(
+            [&] { return folderPaint.painted() && filePaint.painted(); }, ListTimeoutMs);
         const long long endNs = MonotonicNs();
         return painted ? MsBetween(startNs, endNs) : -1;
     }
@@ -188,11 +189,11 @@ double TimeQFileDialog(const QString &emptyFolder, const QString &folder)
     QString loaded;
     QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
                      [&loaded](const QString &path) { loaded = path; });
-    WaitUntil([&] { return SameFolder(loaded, emptyFolder); }, ListTimeoutMs);
+    Harness::WaitFor([&] { return SameFolder(loaded, emptyFolder); }, ListTimeoutMs);
 
     const long long startNs = MonotonicNs();
     dialog.setDirectory(folder);
-    const bool done = WaitUntil([&] { return SameFolder(loaded, folder); }, ListTimeoutMs);
+    const bool done = Harness::WaitFor([&] { return SameFolder(loaded, folder); }, ListTimeoutMs);
     const long long endNs = MonotonicNs();
     return done ? MsBetween(startNs, endNs) : -1;
 }
@@ -211,7 +212,7 @@ double TimeFolderChange(FrmPrincipale &principale, const QString &folder, int ex
     const std::unique_ptr<frmfiles> dialog = OpenDialog(principale);
     PaintWatch dialogPaint(dialog.get());
     dialog->show();
-    WaitUntil([&] { return dialogPaint.painted(); }, ListTimeoutMs);
+    Harness::WaitFor([&] { return dialogPaint.painted(); }, ListTimeoutMs);
     auto *dirdirectory = dialog->findChild<DirList *>(QStringLiteral("dirdirectory"));
     auto *filfile = dialog->findChild<FileList *>(QStringLiteral("filfile"));
     if (!dirdirectory || !filfile)
@@ -225,8 +226,8 @@ double TimeFolderChange(FrmPrincipale &principale, const QString &folder, int ex
         std::fprintf(stderr, "SetPath: %s\n", qPrintable(error.Description()));
         return -1;
     }
-    const bool painted =
-        WaitUntil([&] { return folderPaint.painted() && filePaint.painted(); }, ListTimeoutMs);
+    const bool painted = Harness::WaitFor(
+        [&] { return folderPaint.painted() && filePaint.painted(); }, ListTimeoutMs);
     const long long endNs = MonotonicNs();
     if (filfile->model()->rowCount() != expectedFiles) {
         std::fprintf(stderr, "file list shows %d files, not %d\n", filfile->model()->rowCount(),
@@ -243,7 +244,7 @@ double TimeOpening(FrmPrincipale &principale)
     const std::unique_ptr<frmfiles> dialog = OpenDialog(principale);
     PaintWatch paint(dialog.get());
     dialog->show();
-    const bool painted = WaitUntil([&] { return paint.painted(); }, ListTimeoutMs);
+    const bool painted = Harness::WaitFor([&] { return paint.painted(); }, ListTimeoutMs);
     const long long endNs = MonotonicNs();
     return painted ? MsBetween(startNs, endNs) : -1;
 }

@@ -3,9 +3,7 @@
 #include "fixtures.h"
 #include "main/frmprincipale.h"
 #include "report.h"
-#include "web/diskhelper.h"
-#include "web/urllauncher.h"
-#include "web/webprofile.h"
+#include "web/engine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,16 +13,15 @@
 
 int main(int argc, char *argv[])
 {
-    UrlLauncher::Fork();
-    DiskHelper::Fork();
     // The figures are taken with no display, as in CI; the web engine draws without a GPU,
     // as Chromium headless is told to.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    WebProfile::RegisterScheme();
-    QApplication app(argc, argv);
-    WebProfile::PrepareEngine();
+    const std::unique_ptr<QApplication> started = Engine::Start(argc, argv);
+    if (!started)
+        return 1;
+    QApplication &app = *started;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lindavo's figures against their peers"));

@@ -8,8 +8,7 @@
 #include "main/frmprincipale.h"
 #include "wait.h"
 #include "web/browserview.h"
-#include "web/diskhelper.h"
-#include "web/urllauncher.h"
+#include "web/engine.h"
 #include "web/webprofile.h"
 
 #include <QAction>
@@ -55,7 +54,7 @@ bool Load(QWebEngineView *view, const std::function<void()> &start)
             ok = success;
         });
     start();
-    WaitUntil([&] { return finished; }, LoadTimeoutMs);
+    Harness::WaitFor([&] { return finished; }, LoadTimeoutMs);
     QObject::disconnect(connection);
     return ok;
 }
@@ -107,15 +106,12 @@ int main(int argc, char *argv[])
     QList<int> counts;
     for (int i = 3; i < argc; ++i)
         counts << QByteArray(argv[i]).toInt();
-    if (!bare) {
-        UrlLauncher::Fork();
-        DiskHelper::Fork();
-    } else {
+    if (bare)
         WebProfile::TurnOffSandboxForRoot(); // the same sandbox setting as the program
-    }
-    QApplication app(argc, argv);
-    if (!bare)
-        WebProfile::PrepareEngine();
+    const std::unique_ptr<QApplication> app =
+        bare ? std::make_unique<QApplication>(argc, argv) : Engine::Start(argc, argv);
+    if (!app)
+        return 1;
     QDir::setCurrent(folder); // the dialog opens on the process's current folder
 
     const QStringList pages = {QStringLiteral("uno.htm"), QStringLiteral("due.htm")};
@@ -147,7 +143,7 @@ int main(int argc, char *argv[])
                 return 1;
             }
         }
-        WaitUntil([] { return false; }, SettleMs);
+        Harness::WaitFor([] { return false; }, SettleMs);
         std::printf("pss %d %.0f %.0f\n", count, RollupKb("Pss"), RollupKb("Pss_Anon"));
         std::fflush(stdout);
     }

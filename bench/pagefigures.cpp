@@ -29,7 +29,7 @@ double TimeLoad(QWebEngineView *view, const std::function<void()> &start)
         });
     const long long startNs = MonotonicNs();
     start();
-    WaitUntil([&] { return finished; }, LoadTimeoutMs);
+    Harness::WaitFor([&] { return finished; }, LoadTimeoutMs);
     const long long endNs = MonotonicNs();
     QObject::disconnect(connection);
     return ok ? MsBetween(startNs, endNs) : -1;

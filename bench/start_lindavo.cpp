@@ -4,9 +4,7 @@
 #include "main/frmprincipale.h"
 #include "startreport.h"
 #include "web/browserview.h"
-#include "web/diskhelper.h"
-#include "web/urllauncher.h"
-#include "web/webprofile.h"
+#include "web/engine.h"
 
 #include <QApplication>
 
@@ -16,12 +14,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s PAGE\n", argv[0]);
         return 2;
     }
-    UrlLauncher::Fork();
-    DiskHelper::Fork();
     const QString page = QString::fromLocal8Bit(argv[1]);
-    WebProfile::RegisterScheme();
-    QApplication app(argc, argv);
-    WebProfile::PrepareEngine();
+    const std::unique_ptr<QApplication> started = Engine::Start(argc, argv);
+    if (!started)
+        return 1;
+    QApplication &app = *started;
 
     FrmPrincipale principale;
     principale.NomeFile = page;

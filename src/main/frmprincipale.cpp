@@ -7,13 +7,11 @@
 #include "main/modbas.h"
 #include "toolkit/platform.h"
 #include "web/browserview.h"
-#include "web/webprofile.h"
 
 #include <QEvent>
 #include <QMenuBar>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QWebEngineProfile>
 #include <QWindow>
 
 namespace {
@@ -94,18 +92,17 @@ bool FrmPrincipale::eventFilter(QObject *watched, QEvent *event)
 // platform draws with OpenGL (never on the offscreen one).
 bool FrmPrincipale::OffersOpenGL()
 {
-    const QOpenGLContext *condiviso = QOpenGLContext::globalShareContext();
-    return condiviso && condiviso->isValid();
+    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    return shared && shared->isValid();
 }
 
-// Once, after the first paint or at the first page if that comes sooner: the profile gets its
-// rules before any page is made on it.
+// Once, after the first paint or at the first page if that comes sooner: the view's first show
+// makes its page, which starts the engine.
 void FrmPrincipale::StartView()
 {
     if (m_viewStarted)
         return;
     m_viewStarted = true;
-    WebProfile::Configure(QWebEngineProfile::defaultProfile());
     m_wb1->show();
     m_wb1->setFocus();
 }
@@ -122,7 +119,7 @@ void FrmPrincipale::Load()
 // a hidden window loses them.
 bool FrmPrincipale::event(QEvent *event)
 {
-    const bool fatto = QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WinIdChange && internalWinId()) {
         windowHandle()->setWindowStates(windowState());
         Platform::KeepOutOfTaskbar(this);
@@ -134,15 +131,15 @@ bool FrmPrincipale::event(QEvent *event)
         // Queued: it runs once this paint has been drawn and flushed.
         QMetaObject::invokeMethod(this, &FrmPrincipale::StartView, Qt::QueuedConnection);
     }
-    return fatto;
+    return handled;
 }
 
 void FrmPrincipale::mnuapri_Click()
 {
     Com = QStringLiteral("html");
-    frmfiles dialogo(NomeFile, Com);
-    dialogo.descrizione_file(1);
-    dialogo.exec();
+    frmfiles dialog(NomeFile, Com);
+    dialog.descrizione_file(1);
+    dialog.exec();
     Platform::TakeFocus(this);
     AvviaNavigazione();
 }

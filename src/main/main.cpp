@@ -1,13 +1,9 @@
-#include "common/language.h"
 #include "main/frmprincipale.h"
 #include "main/quitsignals.h"
-#include "web/diskhelper.h"
-#include "web/urllauncher.h"
-#include "web/webprofile.h"
+#include "web/engine.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QLoggingCategory>
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +13,7 @@
 
 namespace {
 
-// While the application object is made, a fatal message of Qt ends the program with status 1,
+// While the program starts, a fatal message of Qt ends the program with status 1,
 // not an abort: after Qt's reason, one line says what failed. Every message is printed by Qt's
 // own handler as it comes.
 QtMessageHandler g_qtHandler = nullptr;
@@ -59,42 +55,19 @@ void BoundShutdown()
 
 int main(int argc, char *argv[])
 {
-    // First: what the launcher starts gets the environment the user gave the program, and the
-    // launcher nothing of what the program opens from here on.
-    UrlLauncher::Fork();
-    DiskHelper::Fork();
-    QApplication::setApplicationName(QStringLiteral("Lindavo"));
-    QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
-    // Lets the desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral(LINDAVO_APP_ID));
-    // The program keeps nothing: Qt and Mesa would otherwise cache shaders under the home. Mesa
-    // reads its setting when Qt makes its OpenGL context, with the application object, and
-    // again for any context made later.
-    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-
-    // A screen reader reads the page only when this is set before the application object.
-    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
-    WebProfile::RegisterScheme();
-
     g_qtHandler = qInstallMessageHandler(StartupHandler);
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = Engine::Start(argc, argv);
     qInstallMessageHandler(g_qtHandler);
-    // The engine's notes on how it started (Qt 6.4 gives them as information, later releases
-    // as debug messages, which Qt keeps quiet for its own categories) are printed only when
-    // QT_LOGGING_RULES asks for them.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    Language::SetItalian();
-    // An empty display name, not a missing one: Qt then writes a window's empty caption as it
-    // is, where it would put the application's name, and leaves "Errore" without a suffix.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
-    // After the connection to the display, before the first page.
-    WebProfile::PrepareEngine();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, BoundShutdown);
+    if (!app) {
+        std::fprintf(stderr, "lindavo: impossibile chiudere la rete alle pagine: il programma "
+                             "non può partire.\n");
+        return 1;
+    }
+    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, BoundShutdown);
     QuitSignals::Install();
 
     // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;
     principale.showMaximized();
-    return app.exec();
+    return app->exec();
 }

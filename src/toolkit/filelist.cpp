@@ -155,8 +155,3 @@ void FileList::mousePressEvent(QMouseEvent *event)
         selectionModel()->isSelected(index))
         emit Click();
 }
-
-bool FileList::Matches(const QString &name, const QString &pattern)
-{
-    return !name.startsWith(QLatin1Char('.')) && Match(name.constData(), name.size(), pattern);
-}

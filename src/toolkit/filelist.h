@@ -33,10 +33,6 @@ public:
     // selected.
     QString FileName() const;
 
-    // Whether the list shows a file of that name under that pattern: never a hidden name,
-    // otherwise the same match the list applies to every name it reads.
-    static bool Matches(const QString &name, const QString &pattern);
-
 signals:
     void Click();
     void DblClick();

@@ -2,7 +2,7 @@
 
 #include "web/enginezygotes.h"
 #include "web/findbar.h"
-#include "web/localfilehandler.h"
+#include "web/localprofile.h"
 #include "web/localscheme.h"
 #include "web/webpage.h"
 
@@ -54,8 +54,8 @@ void EndProcess(qint64 pid)
 
 } // namespace
 
-// The view's page is made on the default profile at the view's first show, which starts the
-// engine: the program configures the profile before.
+// The view's page is made on the program's profile at the view's first show, which starts the
+// engine.
 BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new QLabel(this))
 {
     m_notice->setObjectName(QStringLiteral("avvisopagina"));
@@ -94,17 +94,17 @@ BrowserView::~BrowserView()
     *m_alive = false;
 }
 
-void BrowserView::Navigate(const QString &address)
+void BrowserView::Navigate(const QString &fileName)
 {
     // The engine would show nothing, and say nothing of it.
     if (EngineZygotes::AnyGone(m_zygotes)) {
         ShowEngineNotice();
         return;
     }
-    const QUrl url = LocalScheme::Address(address);
-    if (m_page)
-        m_page->UserOpens();
-    LocalFileHandler::SetChosenFile(page()->profile(), url);
+    const QUrl url = LocalScheme::Address(fileName);
+    MakePage();
+    m_page->UserOpens();
+    LocalProfile::Instance()->SetChosenFile(url);
     m_notice->hide();
     WatchRenderer(url);
     load(url);
@@ -227,25 +227,34 @@ void BrowserView::resizeEvent(QResizeEvent *event)
     m_notice->setGeometry(rect());
 }
 
+// The view's page, made at its first show or its first file, whichever comes first: it starts
+// the engine, on the program's profile. A page asked of the view before then would be one of the
+// engine's own, on the default profile, without the program's rules: the program asks for none.
+void BrowserView::MakePage()
+{
+    if (m_page)
+        return;
+    m_page = new WebPage(this);
+    setPage(m_page);
+    // Looked at as a page loads: the engine tells of no renderer that it starts.
+    const auto noteRenderer = [this] {
+        if (m_page->renderProcessPid() <= 0)
+            return;
+        m_rendererStarted = true;
+        if (m_zygotes.isEmpty())
+            m_zygotes = EngineZygotes::Running();
+    };
+    connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
+    connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &BrowserView::RendererEnded);
+}
+
 // The engine's input goes to a child widget that the view makes: watch the user's keys and
 // buttons there, so that the page knows a link was clicked by the user.
 bool BrowserView::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && !m_page) {
-        m_page = new WebPage(this);
-        setPage(m_page);
-        // Looked at as a page loads: the engine tells of no renderer that it starts.
-        const auto noteRenderer = [this] {
-            if (m_page->renderProcessPid() <= 0)
-                return;
-            m_rendererStarted = true;
-            if (m_zygotes.isEmpty())
-                m_zygotes = EngineZygotes::Running();
-        };
-        connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
-        connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
-        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-                &BrowserView::RendererEnded);
+    if (event->type() == QEvent::Show) {
+        MakePage();
     } else if (event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())
@@ -304,57 +313,39 @@ void BrowserView::dropEvent(QDropEvent *event)
 // no page can keep them from the user.
 bool BrowserView::ViewKey(const QKeyEvent *key)
 {
+    using Page = QWebEnginePage;
+    struct Key
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        void (*action)(BrowserView *view);
+    };
+    static const Key keys[] = {
+        {Qt::Key_Left, Qt::AltModifier, [](BrowserView *v) { v->triggerPageAction(Page::Back); }},
+        {Qt::Key_Right, Qt::AltModifier,
+         [](BrowserView *v) { v->triggerPageAction(Page::Forward); }},
+        {Qt::Key_F5, Qt::NoModifier, [](BrowserView *v) { v->triggerPageAction(Page::Reload); }},
+        {Qt::Key_R, Qt::ControlModifier,
+         [](BrowserView *v) { v->triggerPageAction(Page::Reload); }},
+        // "+" and "=" need Shift on some keyboards.
+        {Qt::Key_Plus, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(1); }},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, [](BrowserView *v) { v->Zoom(1); }},
+        {Qt::Key_Equal, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(1); }},
+        {Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier,
+         [](BrowserView *v) { v->Zoom(1); }},
+        {Qt::Key_Minus, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(-1); }},
+        {Qt::Key_0, Qt::ControlModifier, [](BrowserView *v) { v->setZoomFactor(1.0); }},
+        {Qt::Key_F, Qt::ControlModifier, [](BrowserView *v) { v->Find(); }},
+        {Qt::Key_P, Qt::ControlModifier, [](BrowserView *v) { v->Print(); }},
+    };
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    const bool alt = modifiers == Qt::AltModifier;
-    const bool ctrl = modifiers == Qt::ControlModifier;
-    // "+" and "=" need Shift on some keyboards.
-    const bool ctrlShift = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
-    switch (key->key()) {
-    case Qt::Key_Left:
-        if (!alt)
-            return false;
-        triggerPageAction(QWebEnginePage::Back);
-        return true;
-    case Qt::Key_Right:
-        if (!alt)
-            return false;
-        triggerPageAction(QWebEnginePage::Forward);
-        return true;
-    case Qt::Key_F5:
-    case Qt::Key_R:
-        if (key->key() == Qt::Key_F5 ? modifiers != Qt::NoModifier : !ctrl)
-            return false;
-        triggerPageAction(QWebEnginePage::Reload);
-        return true;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        if (!ctrlShift)
-            return false;
-        Zoom(1);
-        return true;
-    case Qt::Key_Minus:
-        if (!ctrl)
-            return false;
-        Zoom(-1);
-        return true;
-    case Qt::Key_0:
-        if (!ctrl)
-            return false;
-        setZoomFactor(1.0);
-        return true;
-    case Qt::Key_F:
-        if (!ctrl)
-            return false;
-        Find();
-        return true;
-    case Qt::Key_P:
-        if (!ctrl)
-            return false;
-        Print();
-        return true;
-    default:
-        return false;
+    for (const Key &known : keys) {
+        if (known.key == key->key() && known.modifiers == modifiers) {
+            known.action(this);
+            return true;
+        }
     }
+    return false;
 }
 
 void BrowserView::Zoom(int steps)

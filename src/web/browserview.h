@@ -9,10 +9,10 @@
 //   "file:", every address and every other kind of request are refused;
 // - the profile's rules (WebProfile, WebPage): no web address loads in the view, no window,
 //   file picker, download or drop, page dialogs bounded; the engine's riskiest parts off (no
-//   JIT, so no WebAssembly; no WebGL or WebGPU; no canvas read back) and what the gate cannot
-//   see switched off;
+//   JIT, so no WebAssembly; no WebGL or WebGPU; no canvas read back), what the gate cannot see
+//   switched off, and no host name looked up (the engine's resolver maps every name to none);
 // - the network filter (NetworkFilter): below the engine, no socket but Unix and netlink for
-//   this process and everything it starts, and no host name looked up;
+//   this process and everything it starts;
 // - the launcher (UrlLauncher): the only way out to another program: an http(s) address the
 //   user clicked and confirmed in a box that shows it, handed to the user's browser from
 //   outside the filter.
@@ -48,7 +48,7 @@ public:
     // name is taken against the current folder, and '#', '%', '?' or a scheme-like prefix
     // stay part of the name.
     // A page stuck in a script never lets the next one show: its renderer is ended first.
-    void Navigate(const QString &address);
+    void Navigate(const QString &fileName);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -78,6 +78,7 @@ private:
     void Ask(const std::shared_ptr<Watch> &watch);
     void AnswerOverdue();
     void EndRenderer();
+    void MakePage();
     void RendererEnded();
     void ShowNotice(const QString &text);
     void ShowEngineNotice();

@@ -1,9 +1,8 @@
 #include "web/localfile.h"
 
 #include "toolkit/diskname.h"
+#include "web/filekinds.h"
 
-#include <QFileInfo>
-#include <QHash>
 
 #include <cerrno>
 #include <climits>
@@ -49,54 +48,8 @@ int OpenResolved(const char *real)
 // another kind, text when its first bytes hold no control characters but those of text.
 QByteArray MimeType(const QString &realName, int fd)
 {
-    static const QHash<QString, QByteArray> types{{"htm", "text/html"},
-                                                  {"html", "text/html"},
-                                                  {"shtml", "text/html"},
-                                                  {"xhtml", "application/xhtml+xml"},
-                                                  {"xht", "application/xhtml+xml"},
-                                                  {"css", "text/css"},
-                                                  {"js", "text/javascript"},
-                                                  {"mjs", "text/javascript"},
-                                                  {"png", "image/png"},
-                                                  {"apng", "image/apng"},
-                                                  {"jpg", "image/jpeg"},
-                                                  {"jpeg", "image/jpeg"},
-                                                  {"jfif", "image/jpeg"},
-                                                  {"pjpeg", "image/jpeg"},
-                                                  {"pjp", "image/jpeg"},
-                                                  {"gif", "image/gif"},
-                                                  {"bmp", "image/bmp"},
-                                                  {"ico", "image/x-icon"},
-                                                  {"cur", "image/x-icon"},
-                                                  {"webp", "image/webp"},
-                                                  {"avif", "image/avif"},
-                                                  {"svg", "image/svg+xml"},
-                                                  {"ttf", "font/ttf"},
-                                                  {"otf", "font/otf"},
-                                                  {"ttc", "font/collection"},
-                                                  {"woff", "font/woff"},
-                                                  {"woff2", "font/woff2"},
-                                                  {"mp3", "audio/mpeg"},
-                                                  {"m4a", "audio/mp4"},
-                                                  {"aac", "audio/aac"},
-                                                  {"wav", "audio/wav"},
-                                                  {"flac", "audio/flac"},
-                                                  {"opus", "audio/ogg"},
-                                                  {"oga", "audio/ogg"},
-                                                  {"ogg", "audio/ogg"},
-                                                  {"ogv", "video/ogg"},
-                                                  {"mp4", "video/mp4"},
-                                                  {"m4v", "video/mp4"},
-                                                  {"mov", "video/quicktime"},
-                                                  {"webm", "video/webm"},
-                                                  {"txt", "text/plain"},
-                                                  {"json", "application/json"},
-                                                  {"xml", "text/xml"},
-                                                  {"pdf", "application/pdf"},
-                                                  {"zip", "application/zip"}};
-    const QByteArray known = types.value(QFileInfo(realName).suffix().toLower());
-    if (!known.isEmpty())
-        return known;
+    if (const FileKinds::FileKind *known = FileKinds::Of(realName))
+        return known->mimeType;
     char start[512];
     const ssize_t length = pread(fd, start, sizeof start, 0);
     for (ssize_t i = 0; i < length; ++i) {

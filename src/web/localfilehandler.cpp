@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 
 #include <atomic>
@@ -82,13 +81,6 @@ void Answer(QWebEngineUrlRequestJob *job, const QString &name,
 
 } // namespace
 
-void LocalFileHandler::InstallOn(QWebEngineProfile *profile)
-{
-    if (profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    profile->installUrlSchemeHandler(LocalScheme::Name.toLatin1(), new LocalFileHandler(profile));
-}
-
 LocalFileHandler::Threads::Threads() : mainFrames(MainFrameThreads), parts(PartThreads) {}
 
 LocalFileHandler::LocalFileHandler(QObject *parent)
@@ -98,14 +90,11 @@ LocalFileHandler::LocalFileHandler(QObject *parent)
 
 LocalFileHandler::~LocalFileHandler() = default;
 
-void LocalFileHandler::SetChosenFile(QWebEngineProfile *profile, const QUrl &address)
+void LocalFileHandler::SetChosenFile(const QUrl &address)
 {
-    auto *handler = profile->findChild<LocalFileHandler *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!handler)
-        return;
-    handler->m_chosen = LocalScheme::FileName(address);
+    m_chosen = LocalScheme::FileName(address);
     // What earlier pages left waiting keeps its threads; the page the user opens gets its own.
-    handler->m_threads = std::make_unique<Threads>();
+    m_threads = std::make_unique<Threads>();
 }
 
 void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)

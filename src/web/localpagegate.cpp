@@ -1,7 +1,5 @@
 #include "web/localpagegate.h"
 
-#include <QWebEngineProfile>
-
 using Info = QWebEngineUrlRequestInfo;
 using LocalScheme::Kind;
 
@@ -35,26 +33,20 @@ std::optional<Kind> KindAllowed(Info::ResourceType type)
 
 } // namespace
 
-void LocalPageGate::InstallOn(QWebEngineProfile *profile)
-{
-    if (profile->findChild<LocalPageGate *>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    profile->setUrlRequestInterceptor(new LocalPageGate(profile));
-}
-
 void LocalPageGate::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    const std::optional<LocalScheme::Admission> admission = Admit(info);
+    const std::optional<LocalScheme::Admission> admission =
+        Admit(info.resourceType(), info.requestUrl());
     if (admission)
         info.setHttpHeader(LocalScheme::StampHeader(), LocalScheme::Stamp(*admission));
     else
         info.block(true);
 }
 
-std::optional<LocalScheme::Admission> LocalPageGate::Admit(const QWebEngineUrlRequestInfo &info)
+std::optional<LocalScheme::Admission> LocalPageGate::Admit(Info::ResourceType type, const QUrl &url)
 {
-    const std::optional<Kind> kind = KindAllowed(info.resourceType());
-    if (!kind || info.requestUrl().scheme() != LocalScheme::Name)
+    const std::optional<Kind> kind = KindAllowed(type);
+    if (!kind || url.scheme() != LocalScheme::Name)
         return std::nullopt;
-    return LocalScheme::Admission{*kind, info.resourceType() == Info::ResourceTypeMainFrame};
+    return LocalScheme::Admission{*kind, type == Info::ResourceTypeMainFrame};
 }

@@ -6,8 +6,6 @@
 
 #include <optional>
 
-class QWebEngineProfile;
-
 // The one gate every load of a page passes: an allow-list of request kinds. Only local web pages
 // (in the main frame, frames, objects and embeds), style sheets, scripts, images, fonts, media
 // and favicons load, and only through the program's own scheme; each request let through gets
@@ -18,13 +16,11 @@ class LocalPageGate : public QWebEngineUrlRequestInterceptor
     Q_OBJECT
 
 public:
-    // Puts one gate on the profile, owned by it; a second call does nothing.
-    static void InstallOn(QWebEngineProfile *profile);
+    explicit LocalPageGate(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
-private:
-    explicit LocalPageGate(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
-
-    static std::optional<LocalScheme::Admission> Admit(const QWebEngineUrlRequestInfo &info);
+    // What a request of that type for that address may fetch; none for a request refused.
+    static std::optional<LocalScheme::Admission> Admit(QWebEngineUrlRequestInfo::ResourceType type,
+                                                       const QUrl &url);
 };

@@ -1,10 +1,9 @@
 #include "web/localscheme.h"
 
 #include "toolkit/diskname.h"
+#include "web/filekinds.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QWebEngineUrlScheme>
 
 #include <array>
@@ -78,26 +77,8 @@ QUrl FileAddress(const QUrl &url)
 
 Kind KindOf(const QString &realName)
 {
-    static const QSet<QString> pages{"htm", "html", "xhtml", "xht", "shtml"};
-    static const QSet<QString> images{"png", "apng", "jpg", "jpeg", "jfif", "pjpeg", "pjp",
-                                      "gif", "bmp",  "ico", "cur",  "webp", "avif",  "svg"};
-    static const QSet<QString> fonts{"ttf", "otf", "ttc", "woff", "woff2"};
-    static const QSet<QString> media{"mp3", "m4a", "aac", "wav", "flac", "opus", "oga",
-                                     "ogg", "ogv", "mp4", "m4v", "mov",  "webm"};
-    const QString suffix = QFileInfo(realName).suffix().toLower();
-    if (pages.contains(suffix))
-        return Kind::Page;
-    if (suffix == QLatin1String("css"))
-        return Kind::StyleSheet;
-    if (suffix == QLatin1String("js") || suffix == QLatin1String("mjs"))
-        return Kind::Script;
-    if (images.contains(suffix))
-        return Kind::Image;
-    if (fonts.contains(suffix))
-        return Kind::Font;
-    if (media.contains(suffix))
-        return Kind::Media;
-    return Kind::Other;
+    const FileKinds::FileKind *known = FileKinds::Of(realName);
+    return known ? known->kind : Kind::Other;
 }
 
 QByteArray StampHeader()

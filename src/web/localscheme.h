@@ -40,6 +40,9 @@ struct Admission
     bool mainFrame;
 };
 
+// The handler serves only a request that carries the stamp: the engine also hands it requests
+// that never passed the gate (on Qt 6.4 a shared worker's script and fetches skip the
+// interceptor), and a header a page sets itself could otherwise pass for the gate's word.
 QByteArray StampHeader();
 // A stamp that only this process can make: a page cannot give one to a request of its own.
 QByteArray Stamp(const Admission &admission);

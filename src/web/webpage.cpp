@@ -1,6 +1,7 @@
 #include "web/webpage.h"
 
 #include "common/modalbox.h"
+#include "web/localprofile.h"
 #include "web/localscheme.h"
 #include "web/urllauncher.h"
 
@@ -64,7 +65,7 @@ QString ShownAddress(const QUrl &url)
 
 } // namespace
 
-WebPage::WebPage(QWidget *view) : QWebEnginePage(view), m_view(view)
+WebPage::WebPage(QWidget *view) : QWebEnginePage(LocalProfile::Instance(), view), m_view(view)
 {
     // Left to the engine, a click on a link of another scheme starts the desktop's opener.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);

@@ -1,18 +1,8 @@
 #include "web/webprofile.h"
 
-#include "web/localfilehandler.h"
-#include "web/localpagegate.h"
 #include "web/localscheme.h"
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-
-#include <cstdio>
-#include <cstdlib>
 
 #include <unistd.h>
 
@@ -24,8 +14,9 @@ namespace {
 // image it names. Shared workers load their scripts and data past the request interceptor of
 // this engine, so they are off; so is WebTransport, where the engine still has that switch
 // (Qt 6.4: Qt 6.8 ignores it, and the network filter stops it). The rest only ever tries the
-// network, which the network filter shuts off anyway: no host name is looked up, WebRTC sends
-// no UDP of its own, nothing is fetched in the background.
+// network, which the network filter shuts off anyway: the resolver rules map every host name to
+// none, so no name is looked up; WebRTC sends no UDP of its own; nothing is fetched in the
+// background.
 void SetSwitches()
 {
     WebProfile::TurnOffSandboxForRoot();
@@ -55,37 +46,11 @@ void TurnOffSandboxForRoot()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-void PrepareEngine()
+bool PrepareEngine()
 {
     UrlLauncher::HandleWebAddresses();
     SetSwitches();
-    if (!NetworkFilter::Install()) {
-        std::fprintf(stderr, "lindavo: impossibile chiudere la rete alle pagine: il programma "
-                             "non può partire.\n");
-        std::exit(1);
-    }
-}
-
-void Configure(QWebEngineProfile *profile)
-{
-    // A page from the disk may come from anywhere: every load it makes passes the gate.
-    LocalPageGate::InstallOn(profile);
-    LocalFileHandler::InstallOn(profile);
-    QWebEngineSettings *settings = profile->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    // A file dropped on the view is not shown: only a file the user opens is.
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
-    // The profile keeps nothing, but the engine still makes folders in its storage path when a
-    // page asks for storage (indexedDB, caches, navigator.storage): they go to a private
-    // temporary folder, never under the home, and go with the program.
-    static QTemporaryDir storage(QDir::tempPath() + QStringLiteral("/lindavo-XXXXXX"));
-    if (storage.isValid())
-        profile->setPersistentStoragePath(storage.path());
-    // Pages are told that the user reads Italian (navigator.language, Accept-Language).
-    profile->setHttpAcceptLanguage(QStringLiteral("it-IT,it"));
+    return NetworkFilter::Install();
 }
 
 } // namespace WebProfile

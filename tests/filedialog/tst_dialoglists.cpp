@@ -75,13 +75,6 @@ int g_served = 0;
 Watched g_slow; // readdir() takes SlowEntryMs for each entry of it
 constexpr int SlowEntryMs = 40;
 
-void Write(const QString &path)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write("<html><body>x</body></html>");
-}
-
 int OpenFiles()
 {
     return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
@@ -258,7 +251,7 @@ private slots:
         for (const char *folder : {"sotto/uno", "sotto/due", "sotto/rotta"})
             QVERIFY(QDir().mkpath(m_drive.filePath(QLatin1String(folder))));
         for (const char *file : {"a.htm", "b.htm", "rotta/x.htm", "rotta/y.htm", "rotta/z.htm"})
-            Write(Opening(QLatin1String(file)));
+            QVERIFY(Harness::WriteFile(Opening(QLatin1String(file)), "<html></html>"));
         AddDrives();
     }
 
@@ -391,7 +384,7 @@ private slots:
             AddDrives();
         });
         QVERIFY(QDir().mkpath(volume + QStringLiteral("/cartella")));
-        Write(volume + QStringLiteral("/pagina.htm"));
+        QVERIFY(Harness::WriteFile(volume + QStringLiteral("/pagina.htm"), "<html></html>"));
         Drives::AddRootForTesting(volume);
         QVERIFY(QDir::setCurrent(volume));
 
@@ -425,7 +418,8 @@ private slots:
         const auto cleanup = qScopeGuard([&] { QDir(slow).removeRecursively(); });
         constexpr int Files = 2 * FolderScan::ReadBoundMs / SlowEntryMs;
         for (int file = 0; file < Files; ++file)
-            Write(slow + QStringLiteral("/%1.htm").arg(file, 3, 10, QLatin1Char('0')));
+            QVERIFY(WriteFile(slow + QStringLiteral("/%1.htm").arg(file, 3, 10, QLatin1Char('0')),
+                              "<html><body>x</body></html>"));
         g_slow = Watched::Of(slow);
         WarningCatcher warnings;
         bool busySeen = false;

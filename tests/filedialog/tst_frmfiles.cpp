@@ -18,17 +18,6 @@
 
 using namespace Harness;
 
-namespace {
-
-void CreatePage(const QString &name)
-{
-    QFile file(name);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
-    file.write("<html></html>");
-}
-
-} // namespace
-
 class TstFrmFiles : public QObject
 {
     Q_OBJECT
@@ -95,11 +84,12 @@ private slots:
     {
         QVERIFY(m_root.isValid() && m_second.isValid());
         for (const char *name : {"pagina.htm", "PAGE.HTM", "b.html", "nota.txt", ".nascosto.htm"})
-            CreatePage(R(QLatin1String(name)));
+            QVERIFY(Harness::WriteFile(R(QLatin1String(name)), "<html></html>"));
         QVERIFY(QDir().mkpath(R(QStringLiteral("sotto"))));
         QVERIFY(QDir().mkpath(R(QStringLiteral(".cache"))));
-        CreatePage(R(QStringLiteral("sotto/dentro.htm")));
-        CreatePage(m_second.filePath(QStringLiteral("altrove.htm")));
+        QVERIFY(Harness::WriteFile(R(QStringLiteral("sotto/dentro.htm")), "<html></html>"));
+        QVERIFY(
+            Harness::WriteFile(m_second.filePath(QStringLiteral("altrove.htm")), "<html></html>"));
         m_missing = m_root.path() + QStringLiteral("-non-esiste");
         AddDrives();
         m_startFolder = QDir::currentPath();
@@ -749,7 +739,7 @@ private slots:
     void folderRemovedWhileOpen()
     {
         QVERIFY(QDir().mkpath(R(QStringLiteral("via/dentro"))));
-        CreatePage(R(QStringLiteral("via/via.htm")));
+        QVERIFY(Harness::WriteFile(R(QStringLiteral("via/via.htm")), "<html></html>"));
         frmfiles dialog(m_nomeFile, m_com);
         dialog.descrizione_file(1);
         ShowActive(dialog);
@@ -767,7 +757,7 @@ private slots:
 
         // The open folder itself removed: its lists stay, and the way back still opens.
         QVERIFY(QDir().mkpath(R(QStringLiteral("via/dentro"))));
-        CreatePage(R(QStringLiteral("via/via.htm")));
+        QVERIFY(Harness::WriteFile(R(QStringLiteral("via/via.htm")), "<html></html>"));
         ClickRow(dirdirectory, m_root.path()); // a click alone opens nothing
         QCOMPARE(ReadState(dialog).folder, m_root.path() + QLatin1Char('/'));
         dirdirectory->SetPath(m_root.path()); // lists the new folder

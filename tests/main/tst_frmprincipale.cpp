@@ -20,17 +20,6 @@
 
 using namespace Harness;
 
-namespace {
-
-void ScriviFile(const QString &percorso, const QByteArray &contenuto)
-{
-    QFile file(percorso);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(percorso));
-    QCOMPARE(file.write(contenuto), contenuto.size());
-}
-
-} // namespace
-
 class TstFrmPrincipale : public QObject
 {
     Q_OBJECT
@@ -184,7 +173,7 @@ private slots:
         QCOMPARE(avvii.count(), 0);
         QVERIFY(w.WB1()->url().isEmpty());
         QCOMPARE(w.WB1()->history()->count(), 0);
-        // Nothing is kept on disk: the default profile is off the record.
+        // Nothing is kept on disk: the program's profile is off the record.
         QVERIFY(w.WB1()->page()->profile()->isOffTheRecord());
     }
 
@@ -222,7 +211,8 @@ private slots:
                                   "100A.htm", "chi?x=1.htm", "chi", "con  due spazi .htm",
                                   "perché über 日本.htm", "javascript:alert(1)", "http:x", "x"}) {
             const QString testo = QStringLiteral("Pagina numero %1").arg(++numero);
-            ScriviFile(cartella.filePath(QString::fromUtf8(altro)), testo.toUtf8());
+            QVERIFY(
+                Harness::WriteFile(cartella.filePath(QString::fromUtf8(altro)), testo.toUtf8()));
             if (QString::fromUtf8(altro) == nome)
                 atteso = testo;
         }
@@ -268,8 +258,8 @@ private slots:
     {
         QTemporaryDir cartella;
         const QString pagina = cartella.filePath(QStringLiteral("pagina.htm"));
-        ScriviFile(pagina, "Prima pagina");
-        ScriviFile(cartella.filePath(QStringLiteral("vuoto.htm")), QByteArray());
+        QVERIFY(Harness::WriteFile(pagina, "Prima pagina"));
+        QVERIFY(Harness::WriteFile(cartella.filePath(QStringLiteral("vuoto.htm")), QByteArray()));
 
         FrmPrincipale w;
         w.showMaximized();

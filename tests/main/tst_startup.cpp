@@ -1,3 +1,5 @@
+#include "harness.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -42,26 +44,6 @@ Run Start(const QStringList &settings)
 QStringList Lines(const QString &text, const QString &pattern)
 {
     return text.split('\n').filter(QRegularExpression(pattern));
-}
-
-// Whether the web engine has started a helper process for the process of that id: by then it
-// has said everything it says of its start.
-bool EngineStarted(qint64 pid)
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
-        const QByteArray text = stat.readAll();
-        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.value(1).toLongLong() == pid &&
-            text.mid(open + 1, close - open - 1).startsWith("QtWebEngine"))
-            return true;
-    }
-    return false;
 }
 
 const QString QtReason = QStringLiteral(
@@ -138,7 +120,7 @@ private slots:
         QString errors;
         const QString held = QStringLiteral(
             "debug|qt.qpa.plugin|init_platform called with pluginNamesWithArguments");
-        const bool seen = QTest::qWaitFor(
+        const bool seen = Harness::WaitFor(
             [&] {
                 program.waitForReadyRead(100);
                 errors += QString::fromUtf8(program.readAllStandardError());
@@ -171,9 +153,9 @@ private slots:
         program.setProcessEnvironment(Environment(settings));
         program.start(QStringLiteral(LINDAVO_BINARY), {});
         QVERIFY(program.waitForStarted());
-        const bool started = QTest::qWaitFor(
+        const bool started = Harness::WaitFor(
             [&] {
-                return EngineStarted(program.processId()) ||
+                return Harness::EngineProcesses(program.processId()) > 0 ||
                        program.state() == QProcess::NotRunning;
             },
             60000);

@@ -31,13 +31,6 @@ int Threads()
                              std::filesystem::directory_iterator()));
 }
 
-void Write(const QString &path, const QString &text)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(text.toUtf8());
-}
-
 } // namespace
 
 class TstDeadShare : public QObject
@@ -95,14 +88,15 @@ private slots:
         for (int n = 0; n < 200; ++n)
             many += QStringLiteral("<img src=\"%1\">")
                         .arg(OnShare(QStringLiteral("absent-%1.png").arg(n)));
-        Write(Page(QStringLiteral("many.htm")),
-              "<!DOCTYPE html><html><body>" + many + "</body></html>");
-        Write(Page(QStringLiteral("own.css")), QStringLiteral("p { color: rgb(1, 2, 3); }"));
-        Write(Page(QStringLiteral("own.js")), QStringLiteral("window.ownScript = 'ran';"));
-        Write(Page(QStringLiteral("own.htm")),
-              QStringLiteral("<!DOCTYPE html><html><head><link rel=stylesheet href=own.css>"
-                             "<script src=own.js></script></head><body><p>own</p>"
-                             "<img id=dot src=dot.png></body></html>"));
+        QVERIFY(
+            Harness::WriteFile(Page(QStringLiteral("many.htm")),
+                               ("<!DOCTYPE html><html><body>" + many + "</body></html>").toUtf8()));
+        QVERIFY(Harness::WriteFile(Page(QStringLiteral("own.css")), "p { color: rgb(1, 2, 3); }"));
+        QVERIFY(Harness::WriteFile(Page(QStringLiteral("own.js")), "window.ownScript = 'ran';"));
+        QVERIFY(Harness::WriteFile(Page(QStringLiteral("own.htm")),
+                                   "<!DOCTYPE html><html><head><link rel=stylesheet href=own.css>"
+                                   "<script src=own.js></script></head><body><p>own</p>"
+                                   "<img id=dot src=dot.png></body></html>"));
 
         BrowserView view;
         view.resize(777, 537);
@@ -136,11 +130,13 @@ private slots:
     // next one gives it up; the threads they hold stay few, and the program goes on.
     void navigationLoopHoldsFewThreads()
     {
-        Write(Page(QStringLiteral("loop.htm")),
-              QStringLiteral("<!DOCTYPE html><html><body><p>looping</p><script>let n = 0; "
-                             "setInterval(() => { location.href = '%1' + (n++) + '.htm'; }, 2);"
-                             "</script></body></html>")
-                  .arg(LocalScheme::Address(OnShare(QStringLiteral("absent-"))).toString()));
+        QVERIFY(Harness::WriteFile(
+            Page(QStringLiteral("loop.htm")),
+            QStringLiteral("<!DOCTYPE html><html><body><p>looping</p><script>let n = 0; "
+                           "setInterval(() => { location.href = '%1' + (n++) + '.htm'; }, 2);"
+                           "</script></body></html>")
+                .arg(LocalScheme::Address(OnShare(QStringLiteral("absent-"))).toString())
+                .toUtf8()));
         BrowserView view;
         view.resize(777, 537);
         view.show();

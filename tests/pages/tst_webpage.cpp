@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "web/browserview.h"
 #include "web/localscheme.h"
+#include "web/localprofile.h"
 #include "web/webpage.h"
 
 #include <QClipboard>
@@ -751,7 +752,7 @@ private slots:
     {
         BrowserView view;
         Harness::WarningCatcher boxes;
-        QSignalSpy downloads(view.page()->profile(), &QWebEngineProfile::downloadRequested);
+        QSignalSpy downloads(LocalProfile::Instance(), &QWebEngineProfile::downloadRequested);
         Show(view,
              Page(QStringLiteral("scarica.htm"),
                   QStringLiteral("<html><body>scarica<script>setInterval(() => { const a = "

@@ -33,23 +33,23 @@
 
 namespace Harness {
 
-bool WaitFor(const std::function<bool()> &done, int timeoutMs)
+int EngineProcesses(qint64 parent)
 {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // Before the loop sleeps, everything that was waiting has been handled.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &loop, [&] {
-                         if (done())
-                             loop.quit();
-                     });
-    deadline.start(timeoutMs);
-    loop.exec();
-    return done();
+    int found = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.value(1).toLongLong() == parent &&
+            text.mid(open + 1, close - open - 1).startsWith("QtWebEngine"))
+            ++found;
+    }
+    return found;
 }
 
 bool WaitExposed(QWidget *window, int timeoutMs)
@@ -378,12 +378,17 @@ QString Fixture::Page(const QString &name, const QString &marker) const
     return Write(name, "<html><body>" + marker.toUtf8() + "</body></html>");
 }
 
+bool WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           out.write(content) == content.size();
+}
+
 QString Fixture::Write(const QString &name, const QByteArray &content) const
 {
-    QFile out(File(name));
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(content);
-    return out.fileName();
+    WriteFile(File(name), content);
+    return File(name);
 }
 
 QString Fixture::Folder(const QString &name) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wait.h"
+
 #include <QDialog>
 #include <QMessageBox>
 #include <QObject>
@@ -32,9 +34,9 @@ namespace Harness {
 
 constexpr int PageTimeoutMs = 30000; // the first page also starts the engine
 
-// Runs an event loop until `done` holds, looking again each time the loop has handled what was
-// waiting; false if the deadline came first.
-bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);
+// How many helper processes the web engine has started for the process of that id.
+int EngineProcesses(qint64 parent);
+
 bool WaitExposed(QWidget *window, int timeoutMs = 10000);
 bool WaitActive(QWidget *window, int timeoutMs = 10000);
 
@@ -170,6 +172,9 @@ bool PickFromList(QComboBox *box, const QString &text);
 // Presses Tab from the window's focus widget once for each name, the names being the controls
 // that Tab reaches in turn; the names of those that look the same with the focus as without.
 QStringList FocusNotShown(QWidget *window, const QStringList &tabOrder);
+
+// Writes the file whole, made anew; false when it cannot be.
+bool WriteFile(const QString &path, const QByteArray &content);
 
 // A folder of pages: each page's body is its own marker text.
 class Fixture

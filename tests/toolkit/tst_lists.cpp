@@ -18,17 +18,6 @@
 
 using namespace Harness;
 
-namespace {
-
-void CreateFile(const QString &name, const QByteArray &content = "x")
-{
-    QFile file(name);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
-    file.write(content);
-}
-
-} // namespace
-
 class TstLists : public QObject
 {
     Q_OBJECT
@@ -46,7 +35,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/Zeta"))));
         QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/b/.nascosta"))));
         QVERIFY(QDir().mkpath(m_drive.filePath(QStringLiteral("a/altra"))));
-        CreateFile(m_drive.filePath(QStringLiteral("a/b/file.htm")));
+        QVERIFY(Harness::WriteFile(m_drive.filePath(QStringLiteral("a/b/file.htm")), "x"));
         Drives::AddRootForTesting(m_drive.path());
         Drives::AddRootForTesting(m_drive.filePath(QStringLiteral("a/altra")));
         Drives::AddRootForTesting(m_missing);
@@ -186,19 +175,25 @@ private slots:
                                     << "*" << true;
     }
 
+    // Whether the list shows a file of that name under that pattern.
     void matches()
     {
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         QFETCH(bool, matched);
-        QCOMPARE(FileList::Matches(name, pattern), matched);
+        QTemporaryDir dir;
+        QVERIFY(Harness::WriteFile(dir.filePath(name), "x"));
+        FileList list(FolderScan::ReadStart());
+        list.SetPath(dir.path());
+        list.SetPattern(pattern);
+        QCOMPARE(Rows(&list).contains(name), matched);
     }
 
     void fileListing()
     {
         QTemporaryDir dir;
         for (const char *name : {"b.htm", "A.htm", "c.HTM", ".h.htm", "d.html", "e.txt"})
-            CreateFile(dir.filePath(QLatin1String(name)));
+            QVERIFY(Harness::WriteFile(dir.filePath(QLatin1String(name)), "x"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella.htm")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.htm")), dir.filePath("l.htm")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("manca")), dir.filePath("rotto.htm")));
@@ -230,7 +225,7 @@ private slots:
         QTemporaryDir dir;
         for (const QString &name : {QStringLiteral("ÀBC.HTM"), QStringLiteral("àbd.htm"),
                                     QStringLiteral("\u212A.htm"), QStringLiteral("b.txt")})
-            CreateFile(dir.filePath(name));
+            QVERIFY(Harness::WriteFile(dir.filePath(name), "x"));
         const QByteArray raw = QFile::encodeName(dir.path()) + "/x\xff.htm";
         const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(fd >= 0);
@@ -253,7 +248,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (const char *name : {"b.htm", "a.txt", ".nascosto"})
-            CreateFile(dir.filePath(QLatin1String(name)));
+            QVERIFY(Harness::WriteFile(dir.filePath(QLatin1String(name)), "x"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
         DirList folders(FolderScan::ReadStart());
         FileList files(FolderScan::ReadStart());
@@ -274,7 +269,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (const char *name : {"a.htm", "b.htm", "c.htm"})
-            CreateFile(dir.filePath(QLatin1String(name)));
+            QVERIFY(Harness::WriteFile(dir.filePath(QLatin1String(name)), "x"));
         QWidget window;
         FileList list(FolderScan::ReadStart(), &window);
         list.setGeometry(0, 0, 200, 200);

@@ -1,22 +1,8 @@
-#include "wait.h"
+#include "paintwatch.h"
 
-#include "clock.h"
-
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
-
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    // The timer only wakes the loop now and then, so that the time limit is seen.
-    QTimer wake;
-    wake.start(20);
-    const long long end = MonotonicNs() + timeoutMs * 1000000LL;
-    while (!done() && MonotonicNs() < end)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
 
 PaintWatch::PaintWatch(QWidget *widget) : m_widget(widget)
 {

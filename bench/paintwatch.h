@@ -2,12 +2,7 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QWidget;
-
-// Runs the event loop until done() holds or the time is up; answers done().
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
 
 // Notes when a widget, or any widget inside it, has been painted since the last reset().
 class PaintWatch : public QObject
