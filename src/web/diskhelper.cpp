@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -134,6 +135,13 @@ Answer Do(const Request &request, const char *name, size_t length, int *fd)
         close(channel);
     }
     syscall(SYS_close_range, Channel + 1, ~0U, 0);
+    // A process left behind on a share must not hold the program's output open for whoever
+    // reads it to its end.
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd = 0; fd <= 2 && nothing >= 0; ++fd)
+        dup2(nothing, fd);
+    if (nothing > 2)
+        close(nothing);
     signal(SIGCHLD, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
     struct

@@ -42,7 +42,12 @@ class TstDeadShare : public QObject
     QProcess m_share;
 
     QString Page(const QString &name) const { return m_pages.filePath(name); }
-    QString OnShare(const QString &name) const { return m_mountPoint.filePath(name); }
+    QString m_given; // the share, when the caller serves one
+
+    QString OnShare(const QString &name) const
+    {
+        return (m_given.isEmpty() ? m_mountPoint.path() : m_given) + QLatin1Char('/') + name;
+    }
 
 private slots:
     // A share whose every look-up of a name waits an hour: for these tests, for ever. Ending its
@@ -53,6 +58,10 @@ private slots:
         QImage dot(4, 4, QImage::Format_RGB32);
         dot.fill(Qt::darkGreen);
         QVERIFY(dot.save(Page(QStringLiteral("dot.png")), "PNG"));
+        // One served by root for a test run as a normal user, which may not open /dev/fuse.
+        m_given = qEnvironmentVariable("LINDAVO_SILENT_SHARE");
+        if (!m_given.isEmpty())
+            return;
         m_share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_share.start(QStringLiteral("/usr/bin/python3"),
                       {QFINDTESTDATA("slowshare.py"), m_mountPoint.path(),
@@ -72,7 +81,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_share.state() == QProcess::NotRunning)
+        if (!m_given.isEmpty() || m_share.state() == QProcess::NotRunning)
             return;
         m_share.kill();
         m_share.waitForFinished();

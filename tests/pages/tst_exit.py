@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """The real lindavo binary ends when the user says so, whatever the page it shows is doing.
 
-    tst_exit.py --binary PATH/lindavo --artefacts DIR
+    tst_exit.py --binary PATH/lindavo [--artefacts DIR]
 
 On an Xvfb of its own, the page is opened as a user does it (Alt+F, A, its name, Enter): it
 names a pipe as its image, and a click on it starts a script that never ends. Alt+F, E must then end the
 program, and every process of its web engine with it. Then the same with a page whose images
 lie on a share that does not answer (a FUSE file system whose every look-up of a name waits an
-hour), when FUSE can be used here.
+hour), when FUSE can be used here, or the share named by LINDAVO_SILENT_SHARE.
 """
 
 import argparse
@@ -15,6 +15,7 @@ import os
 import select
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -140,6 +141,11 @@ class SilentShare:
         self.process = None
 
     def start(self):
+        # One served by root for a run as a normal user, who may not open /dev/fuse.
+        given = os.environ.get("LINDAVO_SILENT_SHARE")
+        if given:
+            self.mount_point = given
+            return self
         os.makedirs(self.mount_point)
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slowshare.py")
         self.process = subprocess.Popen(
@@ -154,6 +160,8 @@ class SilentShare:
         return self
 
     def stop(self):
+        if self.process is None:
+            return  # the caller's share, ended by the caller
         # Ending the server ends every wait on the share.
         self.process.kill()
         self.process.wait()
@@ -200,7 +208,9 @@ class StuckShare(EndToEnd):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
-    parser.add_argument("--artefacts", required=True)
+    # By default in the temporary folder, for a run as another user.
+    parser.add_argument("--artefacts",
+                        default=os.path.join(tempfile.gettempdir(), "lindavo-exit"))
     args = parser.parse_args()
     endless = run_program_test(
         args.binary, args.artefacts, "lindavo-exit-",
