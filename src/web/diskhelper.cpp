@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -115,19 +115,48 @@ Answer Do(const Request &request, const char *name, size_t length, int *fd)
     return answer;
 }
 
-// One piece of work, in a process of its own, answered on its socket.
-[[noreturn]] void Serve(int answers, const Request &request, const char *name, size_t length)
+// What a waiting process tells the helper.
+constexpr char Taken = 't'; // it took a piece of work: another one is to wait in its place
+constexpr char Ended = 'e'; // the program has ended
+constexpr int Waiting = 2;  // processes made ahead, so that no piece of work waits for a fork
+constexpr int Notes = 4;    // the helper's end for them, in each of them
+
+// One process: it waits for one piece of work on the channel, tells the helper, and answers it
+// on the socket that came with it.
+[[noreturn]] void Serve()
 {
-    close(Channel);
-    int fd;
-    const Answer answer = Do(request, name, length, &fd);
-    const iovec part{const_cast<Answer *>(&answer), sizeof answer};
-    SendWith(answers, &part, 1, fd);
-    _exit(0);
+    struct
+    {
+        Request request;
+        char name[LongestName];
+    } message;
+    for (;;) {
+        int answers;
+        const ssize_t length = ReceiveWith(Channel, &message, sizeof message, &answers);
+        if (length == 0 ||
+            (length < 0 && errno != EMSGSIZE && errno != ENOBUFS && errno != ENOMEM)) {
+            [[maybe_unused]] const ssize_t told = write(Notes, &Ended, 1);
+            _exit(0);
+        }
+        if (length < ssize_t(sizeof(Request)) || answers < 0) {
+            if (answers >= 0)
+                close(answers);
+            continue;
+        }
+        [[maybe_unused]] const ssize_t told = write(Notes, &Taken, 1);
+        close(Notes);
+        close(Channel);
+        int fd;
+        const Answer answer =
+            Do(message.request, message.name, size_t(length) - sizeof(Request), &fd);
+        const iovec part{const_cast<Answer *>(&answer), sizeof answer};
+        SendWith(answers, &part, 1, fd);
+        _exit(0);
+    }
 }
 
-// The helper holds its channel and nothing else of the program's; its processes are reaped by
-// the kernel.
+// The helper holds its channel and nothing else of the program's, and keeps processes waiting
+// on it; the kernel reaps them.
 [[noreturn]] void Help(int channel)
 {
     if (channel != Channel) {
@@ -144,25 +173,39 @@ Answer Do(const Request &request, const char *name, size_t length, int *fd)
         close(nothing);
     signal(SIGCHLD, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
-    struct
-    {
-        Request request;
-        char name[LongestName];
-    } message;
+    // The pipe's ends come where Notes would be: both are moved out of the way first.
+    int ends[2];
+    if (pipe(ends) != 0)
+        _exit(1);
+    const int notes[2] = {fcntl(ends[0], F_DUPFD, Notes + 1), fcntl(ends[1], F_DUPFD, Notes + 1)};
+    close(ends[0]);
+    close(ends[1]);
+    if (notes[0] < 0 || notes[1] < 0 || dup2(notes[1], Notes) < 0)
+        _exit(1);
+    close(notes[1]);
+    int waiting = 0;
     for (;;) {
-        int answers;
-        const ssize_t length = ReceiveWith(Channel, &message, sizeof message, &answers);
-        if (length == 0 || (length < 0 && errno != EMSGSIZE && errno != EINTR && errno != ENOBUFS &&
-                            errno != ENOMEM))
-            _exit(0); // the program has ended
-        if (length < ssize_t(sizeof(Request)) || answers < 0) {
-            if (answers >= 0)
-                close(answers);
-            continue;
+        while (waiting < Waiting) {
+            const pid_t made = fork();
+            if (made == 0) {
+                close(notes[0]);
+                Serve();
+            }
+            if (made < 0)
+                break;
+            ++waiting;
         }
-        if (fork() == 0)
-            Serve(answers, message.request, message.name, size_t(length) - sizeof(Request));
-        close(answers);
+        char note;
+        ssize_t length;
+        do
+            length = read(notes[0], &note, 1);
+        while (length < 0 && errno == EINTR);
+        if (length <= 0 || note == Ended)
+            _exit(0);
+        --waiting;
+        // At the process limit, a moment before trying again.
+        if (waiting == 0)
+            usleep(10000);
     }
 }
 
