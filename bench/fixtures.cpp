@@ -87,6 +87,22 @@ QByteArray BigBody(int bytes)
     return body;
 }
 
+// A listing as rustdoc writes one: a preformatted block, every line of it a few spans.
+QByteArray SourceBody(int bytes)
+{
+    QByteArray body = "<style>.kw{color:#8959a8}.ident{color:#4271ae}.comment{color:#8e908c}"
+                      "</style>\n<pre class=\"rust\"><code>";
+    body.reserve(bytes + 300);
+    for (int i = 1; body.size() < bytes; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += "<span class=\"kw\">pub unsafe fn </span><span class=\"ident\">_mm512_add_" + n +
+                "</span>(<span class=\"ident\">a</span>: <span class=\"ident\">__m512i</span>) "
+                "-&gt; <span class=\"ident\">__m512i</span> { <span class=\"comment\">// riga " +
+                n + "</span>\n";
+    }
+    return body + "</code></pre>\n";
+}
+
 } // namespace
 
 bool Fixtures::create(QString *error)
@@ -100,5 +116,6 @@ bool Fixtures::create(QString *error)
            CreateFolder(emptyFolder(), 0, 0, 0, error) &&
            WritePage(smallPage(), "<p>Pagina di prova.</p>\n", error) &&
            WritePage(bigPage(), BigBody(BigPageBytes), error) &&
+           WritePage(sourcePage(), SourceBody(SourcePageBytes), error) &&
            WritePage(scriptPage(), ScriptBody(), error);
 }

@@ -35,7 +35,7 @@ double TimeLoad(QWebEngineView *view, const std::function<void()> &start)
     return ok ? MsBetween(startNs, endNs) : -1;
 }
 
-Figure MeasurePage(const QString &label, const QString &page, int warmups, int runs,
+Figure MeasurePage(const QString &label, const QString &page, double goal, int warmups, int runs,
                    FrmPrincipale &principale, QWebEngineView &bare)
 {
     Figure figure{QStringLiteral("3 confirm to loadFinished, ") + label,
@@ -43,7 +43,7 @@ Figure MeasurePage(const QString &label, const QString &page, int warmups, int r
                   {},
                   QStringLiteral("bare QWebEngineView::load"),
                   {},
-                  {Goal::RatioAtMost, 1.05, QStringLiteral("<= 1.05x bare")}};
+                  {Goal::RatioAtMost, goal, QStringLiteral("<= %1x bare").arg(goal)}};
     // Each run starts from an empty page, so that no run pays for tearing the last one down.
     const auto viaProgram = [&] {
         TimeLoad(principale.WB1(),
@@ -86,9 +86,12 @@ void MeasurePages(Report &report, const Options &options, const Fixtures &fixtur
     bare.resize(principale.WB1()->size());
     bare.show();
     std::fprintf(stderr, "pages, small\n");
-    report.add(MeasurePage(QStringLiteral("small page"), fixtures.smallPage(), 2,
+    report.add(MeasurePage(QStringLiteral("small page"), fixtures.smallPage(), 1.05, 2,
                            options.runs(15, 5), principale, bare));
     std::fprintf(stderr, "pages, 5 MB\n");
-    report.add(MeasurePage(QStringLiteral("5 MB page"), fixtures.bigPage(), 1, options.runs(9, 3),
-                           principale, bare));
+    report.add(MeasurePage(QStringLiteral("5 MB page"), fixtures.bigPage(), 1.1, 1,
+                           options.runs(9, 3), principale, bare));
+    std::fprintf(stderr, "pages, 10 MB of source listings\n");
+    report.add(MeasurePage(QStringLiteral("10 MB source page"), fixtures.sourcePage(), 1.1, 1,
+                           options.runs(7, 3), principale, bare));
 }

@@ -152,6 +152,9 @@ mkdir -p "$cache" "$debs"
 
 root=$(mktemp -d /var/tmp/lindavo-root-$suite.XXXXXX)
 tar -C "$root" -xf "$tarball"
+# As on a real system, where a normal user's programs run: mktemp made it (and debootstrap's
+# folder, which the tarball keeps) for root alone.
+chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # The root is a mount point of its own, as / is on a real system, and private: a program in it

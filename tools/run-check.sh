@@ -15,10 +15,12 @@ fail() {
 }
 
 xvfb_pid=
+bus_pid=
 viewer_pid=
 scratch=$(mktemp -d)
 cleanup() {
     [ -z "$viewer_pid" ] || kill "$viewer_pid" 2>/dev/null || true
+    [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$scratch"
@@ -35,6 +37,22 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" 2>
 xvfb_pid=$!
 read -r -t 30 display <"$scratch/displayfd" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
 export DISPLAY=":$display"
+
+# The viewer runs in a session of its own, whatever the caller's: a fresh home and runtime
+# folder, and a session bus of its own where dbus-daemon is installed, so that nothing it starts
+# (an accessibility bus, settings) reaches the caller's desktop.
+mkdir -m 700 "$scratch/home" "$scratch/runtime"
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME DBUS_SESSION_BUS_ADDRESS \
+    AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+if command -v dbus-daemon >/dev/null; then
+    mkfifo "$scratch/busaddress"
+    dbus-daemon --session --nofork --print-address=3 3>"$scratch/busaddress" \
+        2>"$scratch/bus.log" &
+    bus_pid=$!
+    read -r -t 30 address <"$scratch/busaddress" || fail "dbus-daemon did not start: $(cat "$scratch/bus.log")"
+    export DBUS_SESSION_BUS_ADDRESS="$address"
+fi
 
 # dev.sh execs the viewer, so this process becomes the viewer.
 "$here/dev.sh" run &

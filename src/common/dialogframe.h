@@ -8,6 +8,7 @@ class QWidget;
 // window manager draws no title; the border is Platform::ThinBorder's.
 inline constexpr Qt::WindowFlags ThinBorderNoTitle = Qt::Dialog | Qt::CustomizeWindowHint;
 
-// Gives a dialog its thin border and puts it in the middle of the screen, border included.
-// Call once the dialog has its fixed size.
+// Gives a dialog its thin border and puts it in the middle of the screen, border included; where
+// the screen cannot hold it at its size, it takes the room there is and its controls scroll.
+// Call once the dialog has its fixed size and its controls.
 void SetBorderAndCentre(QWidget *dialog);

@@ -161,8 +161,7 @@ void frmfiles::SetAccessibility()
     }
     filfile->setAccessibleName(QStringLiteral("Files"));
     cbotipofile->lineEdit()->setAccessibleName(cbotipofile->accessibleName());
-    const QList<QWidget *> hinted = {cmdannulla, cmdok,      dirdirectory,
-                                     filfile,    lblnomedir, txtnomefile};
+    const QList<QWidget *> hinted = {cmdannulla, cmdok, filfile, lblnomedir, txtnomefile};
     for (QWidget *control : hinted)
         control->setAccessibleDescription(m_hints.value(control));
     cbotipofile->setAccessibleDescription(QStringLiteral("Tipi dei Files da elencare"));
@@ -215,7 +214,16 @@ void frmfiles::done(int result)
 // The folder label shows the path with its marks (see DiskName).
 void frmfiles::Load()
 {
-    lblnomedir->setText(DiskName::Shown(dirdirectory->Path()));
+    ShowFolder();
+}
+
+// Shown on the folder label, and told by the folder list, whose rows name only the folders.
+void frmfiles::ShowFolder()
+{
+    const QString shown = DiskName::Shown(dirdirectory->Path());
+    lblnomedir->setText(shown);
+    dirdirectory->setAccessibleDescription(QStringLiteral("Elenco delle Directory, aperta: ") +
+                                           shown);
 }
 
 void frmfiles::Unload()
@@ -242,7 +250,7 @@ void frmfiles::dirdirectory_Change()
 {
     // The folder list has just read the folder: its files are listed from that same read.
     filfile->SetPath(dirdirectory->Path(), *dirdirectory->FilesFound());
-    lblnomedir->setText(DiskName::Shown(dirdirectory->Path()));
+    ShowFolder();
 }
 
 void frmfiles::filfile_Click()

@@ -50,6 +50,7 @@ private:
     void cmdok_Click();
     void cmdannulla_Click();
     void MouseMove(QObject *surface);
+    void ShowFolder();
     void SelectType(int index);
 
     QString &NomeFile;

@@ -46,9 +46,9 @@ FrmInfo::FrmInfo(QWidget *parent) : QDialog(parent)
     setWindowFlags(ThinBorderNoTitle);
     setWindowTitle(QString());
     setFixedSize(InfoArea);
-    SetBorderAndCentre(this);
     CreateFrameInfo();
     CreateCommandEsci();
+    SetBorderAndCentre(this);
     SetAccessibility();
     Load();
 }

@@ -139,6 +139,9 @@ void FileList::keyPressEvent(QKeyEvent *event)
     if (step && event->modifiers() == Qt::NoModifier && currentIndex().isValid() &&
         !selectionModel()->hasSelection()) {
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        // The row stays the current one, so the view tells no one of it: as if it had just
+        // become current, a screen reader reads it now that it is picked.
+        currentChanged(currentIndex(), QModelIndex());
         event->accept();
         return;
     }

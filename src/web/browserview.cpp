@@ -1,63 +1,43 @@
 #include "web/browserview.h"
 
+#include "web/caretbrowsing.h"
+#include "web/caretreader.h"
 #include "web/enginezygotes.h"
 #include "web/findbar.h"
+#include "web/localfilehandler.h"
 #include "web/localprofile.h"
 #include "web/localscheme.h"
 #include "web/webpage.h"
+#include "web/webprofile.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChildEvent>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
+#include <QRegularExpression>
 #include <QWebEngineContextMenuRequest>
-#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
-#include <csignal>
-
-namespace {
-
-// How long a renderer may take to answer before the view takes it for stuck, and how long
-// the view waits for an ended renderer to be gone.
-constexpr int AnswerTimeout = 1000;
-constexpr int EndTimeout = 3000;
-constexpr int AskInterval = 100;     // between two questions while a page is being left
-constexpr int NewPageTimeout = 5000; // once the new page is in, which may be busy loading
-
-// Waits for the loop to be quit or the time to be over. The user's input waits meanwhile, so
-// nothing the user does is handled while a renderer is being ended.
-void Wait(QEventLoop &loop, int timeout)
-{
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// Ends the renderer at once.
-void EndProcess(qint64 pid)
-{
-    if (pid > 0)
-        kill(pid_t(pid), SIGKILL);
-}
-
-} // namespace
-
 // The view's page is made on the program's profile at the view's first show, which starts the
 // engine.
-BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new QLabel(this))
+BrowserView::BrowserView(QWidget *parent)
+    : QWebEngineView(parent), m_notice(new QLabel(this)), m_picture(new QLabel(this))
 {
+    m_picture->setObjectName(QStringLiteral("immaginepagina"));
+    m_picture->setAccessibleName(QStringLiteral("La pagina di prima, mentre la nuova si carica"));
+    m_picture->hide();
     m_notice->setObjectName(QStringLiteral("avvisopagina"));
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_notice->setWordWrap(true);
@@ -66,33 +46,14 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent), m_notice(new
     m_notice->setAutoFillBackground(true);
     m_notice->setFocusPolicy(Qt::StrongFocus);
     m_notice->hide();
-    // Only a load that starts after the file was asked for is its load.
-    connect(this, &QWebEngineView::loadStarted, this, [this] {
-        if (m_watch)
-            m_watch->loadStarted = true;
-    });
-    connect(this, &QWebEngineView::loadFinished, this, [this] {
-        if (m_watch && m_watch->loadStarted)
-            m_watch->loadEnded = true;
-    });
-    // Timers of the view's own, not single shots: a question still open when the view goes must
-    // go with it.
-    m_nextQuestion.setSingleShot(true);
-    m_nextQuestion.setInterval(AskInterval);
-    connect(&m_nextQuestion, &QTimer::timeout, this, [this] {
-        if (m_watch)
-            Ask(m_watch);
-    });
-    m_answerDue.setSingleShot(true);
-    connect(&m_answerDue, &QTimer::timeout, this, &BrowserView::AnswerOverdue);
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
+    connect(this, &QWebEngineView::pdfPrintingFinished, this, [this] { m_printer.reset(); });
+    connect(this, &QWebEngineView::loadFinished, this, &BrowserView::PageShown);
+    if (CaretBrowsing::On())
+        m_caretReader = new CaretReader(this);
 }
 
-// The page answers the questions still open as it goes, after the view's own parts are gone.
-BrowserView::~BrowserView()
-{
-    *m_alive = false;
-}
+BrowserView::~BrowserView() = default;
 
 void BrowserView::Navigate(const QString &fileName)
 {
@@ -106,85 +67,8 @@ void BrowserView::Navigate(const QString &fileName)
     m_page->UserOpens();
     LocalProfile::Instance()->SetChosenFile(url);
     m_notice->hide();
-    WatchRenderer(url);
+    m_leaving.Start(url);
     load(url);
-}
-
-// The renderer is asked a bare literal, before the load and then every tenth of a second,
-// until it answers once the load has ended: a page stuck in a script, or in a handler of its
-// leaving (beforeunload, unload, pagehide, visibilitychange, which run only once the load is under
-// way), does not answer. Then it is ended and the file is loaded again, in a new renderer.
-// Until the engine has committed the new page a second without an answer is a stuck page; after
-// that the renderer may be busy with the new page itself, which is given longer: the page left
-// can still hold a renderer that it shares with the new one, by its unload handlers, which the
-// engine runs once the new page is in, even once it has loaded. The page's own world: a world of
-// the program's own would first have to be made in the page, on the way to the next.
-void BrowserView::WatchRenderer(const QUrl &url)
-{
-    m_watch = std::make_shared<Watch>();
-    m_watch->url = url;
-    m_watch->leftEntry = history()->currentItemIndex();
-    m_watch->leftVisit = history()->currentItem().lastVisited();
-    m_watch->leftRenderer = page()->renderProcessPid();
-    if (page()->renderProcessPid() > 0)
-        Ask(m_watch);
-}
-
-// The page's entry in the history changes when the engine commits the new page, which it does
-// only after the page before has been asked to leave: a new entry, or the same one visited anew.
-bool BrowserView::NewPageIn(const Watch &watch)
-{
-    return history()->currentItemIndex() != watch.leftEntry ||
-           history()->currentItem().lastVisited() != watch.leftVisit;
-}
-
-void BrowserView::Ask(const std::shared_ptr<Watch> &watch)
-{
-    const qint64 renderer = page()->renderProcessPid();
-    if (watch != m_watch || renderer <= 0)
-        return;
-    // A new page that has loaded in a renderer of its own shares nothing with the page left: what
-    // it does from then on is its own, however long it takes.
-    if (watch->loadEnded && renderer != watch->leftRenderer) {
-        m_watch.reset();
-        return;
-    }
-    watch->answered = false;
-    watch->askedRenderer = renderer;
-    const bool loaded = watch->loadEnded;
-    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld,
-                          [this, alive = m_alive, watch, loaded](const QVariant &) {
-                              watch->answered = true;
-                              if (!*alive || watch != m_watch)
-                                  return;
-                              if (loaded)
-                                  m_watch.reset();
-                              else
-                                  m_nextQuestion.start();
-                          });
-    m_answerDue.start(NewPageIn(*watch) ? NewPageTimeout : AnswerTimeout);
-}
-
-void BrowserView::AnswerOverdue()
-{
-    const std::shared_ptr<Watch> watch = m_watch;
-    // A renderer that gave way to another one for the new page holds nothing up.
-    if (!watch || watch->answered || watch->askedRenderer != page()->renderProcessPid())
-        return;
-    m_watch.reset();
-    EndRenderer();
-    if (!m_watch) // no other file was asked for meanwhile
-        load(watch->url);
-}
-
-void BrowserView::EndRenderer()
-{
-    QEventLoop loop;
-    connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    m_endingRenderer = true;
-    EndProcess(page()->renderProcessPid());
-    Wait(loop, EndTimeout);
-    m_endingRenderer = false;
 }
 
 // Drawn by the program over the view, not by the engine: it shows when no renderer can, and no
@@ -194,7 +78,7 @@ void BrowserView::EndRenderer()
 void BrowserView::RendererEnded()
 {
     const bool started = std::exchange(m_rendererStarted, false);
-    if (m_endingRenderer)
+    if (m_leaving.EndingRenderer())
         return;
     if (started && !EngineZygotes::AnyGone(m_zygotes))
         ShowNotice(QStringLiteral(
@@ -212,6 +96,34 @@ void BrowserView::ShowEngineNotice()
         "avviarsi.\n\nChiudi il programma con «Esci» dal menu «Files» e avvialo di nuovo."));
 }
 
+// Each new page takes the keyboard, however it came (opened, followed, back or forward, reload),
+// unless the user is in a box or the find bar; with the caret, it starts at the page's top. The
+// page's title is told.
+void BrowserView::PageShown(bool ok)
+{
+    if (!ok || !isVisible() || QApplication::activeModalWidget() ||
+        (m_findBar && m_findBar->isAncestorOf(QApplication::focusWidget())))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    // The page's input is what a screen reader finds with the focus: named after the page and
+    // told as taking the focus again (a link of the page left may have had it in the engine's
+    // tree), it gives the title.
+    if (QWidget *input = focusProxy(); input && input->hasFocus()) {
+        input->setAccessibleName(title());
+        input->setAccessibleDescription(QString());
+        QAccessibleEvent focus(input, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+    if (m_caretReader)
+        m_caretReader->PageShown();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (!title().isEmpty()) {
+        QAccessibleAnnouncementEvent announcement(this, title());
+        QAccessible::updateAccessibility(&announcement);
+    }
+#endif
+}
+
 void BrowserView::ShowNotice(const QString &text)
 {
     m_notice->setText(text);
@@ -221,10 +133,57 @@ void BrowserView::ShowNotice(const QString &text)
     m_notice->show();
 }
 
+// The older engine lays a page out again after each piece of its body, 64 KiB from the program's
+// scheme, and a big page so takes several times as long as by "file:". A page that is not shown
+// is not laid out: a big page streams in unseen, under a picture of the page left, and shows as
+// soon as its last byte is handed over (or it has loaded, or failed). Its scripts meanwhile see
+// a hidden page.
+void BrowserView::WatchBigPages()
+{
+    if (WebProfile::ReadsBodiesOffMainThread())
+        return;
+    const LocalFileHandler *handler = LocalProfile::Instance()->Handler();
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) {
+                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    m_loading = info.url();
+                else
+                    ShowStreamedPage();
+            });
+    connect(handler, &LocalFileHandler::BigPageComing, this, &BrowserView::HideWhileStreaming);
+    connect(handler, &LocalFileHandler::BigPageHandedOver, this, [this](const QUrl &address) {
+        if (address == m_streaming)
+            ShowStreamedPage();
+    });
+}
+
+void BrowserView::HideWhileStreaming(const QUrl &address)
+{
+    if (address != m_loading || !m_streaming.isEmpty() || !isVisible())
+        return;
+    m_streaming = address;
+    m_picture->setPixmap(grab());
+    m_picture->setGeometry(rect());
+    m_picture->raise();
+    m_picture->show();
+    m_page->setVisible(false);
+}
+
+void BrowserView::ShowStreamedPage()
+{
+    if (m_streaming.isEmpty())
+        return;
+    m_streaming.clear();
+    m_page->setVisible(isVisible());
+    m_picture->hide();
+    m_picture->clear();
+}
+
 void BrowserView::resizeEvent(QResizeEvent *event)
 {
     QWebEngineView::resizeEvent(event);
     m_notice->setGeometry(rect());
+    m_picture->setGeometry(rect());
 }
 
 // The view's page, made at its first show or its first file, whichever comes first: it starts
@@ -247,6 +206,7 @@ void BrowserView::MakePage()
     connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
     connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &BrowserView::RendererEnded);
+    WatchBigPages();
 }
 
 // The engine's input goes to a child widget that the view makes: watch the user's keys and
@@ -265,22 +225,27 @@ bool BrowserView::event(QEvent *event)
 
 bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A new renderer's widget comes on top of the picture of the page left.
+    if (event->type() == QEvent::Show && watched != m_picture && !m_streaming.isEmpty())
+        m_picture->raise();
     // Only the page's own input counts: a key pressed in a box over the view is not the page's.
     if (watched != focusProxy())
         return QWebEngineView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
         return true;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyPress:
-        if (m_page)
-            m_page->UserActed();
-        break;
-    default:
-        break;
-    }
+    if (m_caretReader)
+        FollowCaret(event);
+    if (m_page)
+        m_page->UserActed(*event);
     return QWebEngineView::eventFilter(watched, event);
+}
+
+void BrowserView::FollowCaret(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        m_caretReader->KeyPressed(*static_cast<QKeyEvent *>(event));
+    else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)
+        m_caretReader->NotePlace();
 }
 
 // A drag from within the program (text or an image of the page) has a source; one from outside
@@ -321,12 +286,13 @@ bool BrowserView::ViewKey(const QKeyEvent *key)
         void (*action)(BrowserView *view);
     };
     static const Key keys[] = {
-        {Qt::Key_Left, Qt::AltModifier, [](BrowserView *v) { v->triggerPageAction(Page::Back); }},
+        {Qt::Key_Left, Qt::AltModifier,
+         [](BrowserView *v) { v->m_page->UserTriggers(Page::Back); }},
         {Qt::Key_Right, Qt::AltModifier,
-         [](BrowserView *v) { v->triggerPageAction(Page::Forward); }},
-        {Qt::Key_F5, Qt::NoModifier, [](BrowserView *v) { v->triggerPageAction(Page::Reload); }},
+         [](BrowserView *v) { v->m_page->UserTriggers(Page::Forward); }},
+        {Qt::Key_F5, Qt::NoModifier, [](BrowserView *v) { v->m_page->UserTriggers(Page::Reload); }},
         {Qt::Key_R, Qt::ControlModifier,
-         [](BrowserView *v) { v->triggerPageAction(Page::Reload); }},
+         [](BrowserView *v) { v->m_page->UserTriggers(Page::Reload); }},
         // "+" and "=" need Shift on some keyboards.
         {Qt::Key_Plus, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(1); }},
         {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, [](BrowserView *v) { v->Zoom(1); }},
@@ -366,20 +332,45 @@ void BrowserView::Print()
     if (m_printer)
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // The dialog names the file to print to after it.
-    printer->setDocName(title().isEmpty() ? url().fileName() : title());
+    // The dialog names the file to print to after it, in the folder it shows.
+    printer->setDocName(PrintName(title().isEmpty() ? url().fileName() : title()));
     QPrintDialog dialog(printer.get(), this);
     dialog.setObjectName(QStringLiteral("dlgstampa"));
     if (m_page->ShowBox(dialog) != QDialog::Accepted)
         return;
     m_printer = std::move(printer);
-    print(m_printer.get());
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
+        PrintToFile(*m_printer);
+    else
+        print(m_printer.get());
+}
+
+// A PDF file gets the engine's own PDF, which keeps the page's text and fonts; Qt's printer
+// would get a picture of each page.
+void BrowserView::PrintToFile(const QPrinter &printer)
+{
+    const QPageRanges ranges =
+        printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    printToPdf(printer.outputFileName(), printer.pageLayout(), ranges);
+}
+
+// The page's title as a plain file name: the title is the page's to choose, the folder is not.
+QString BrowserView::PrintName(QString title)
+{
+    title.replace(QLatin1Char('/'), QLatin1Char('_'));
+    title.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    qsizetype start = 0;
+    while (start < title.size() && (title[start] == QLatin1Char('.') ||
+                                    title[start] == QLatin1Char('_') || title[start].isSpace()))
+        ++start;
+    title = title.mid(start).trimmed();
+    return title.isEmpty() ? QStringLiteral("pagina") : title;
 }
 
 void BrowserView::AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                             bool enabled)
 {
-    QAction *item = menu->addAction(text, this, [this, action] { m_page->triggerAction(action); });
+    QAction *item = menu->addAction(text, this, [this, action] { m_page->UserTriggers(action); });
     item->setEnabled(enabled);
 }
 
@@ -422,4 +413,17 @@ void BrowserView::contextMenuEvent(QContextMenuEvent *event)
     AddAction(menu, QStringLiteral("&Seleziona tutto"), QWebEnginePage::SelectAll,
               !request->isContentEditable() || (flags & Flag::CanSelectAll));
     menu->popup(event->globalPos());
+    ActivateFirstItem(menu);
+}
+
+// A menu opened from the keyboard has no item under the mouse: its first item takes the
+// keyboard, and a screen reader reads the menu from there.
+void BrowserView::ActivateFirstItem(QMenu *menu)
+{
+    const QList<QAction *> items = menu->actions();
+    const auto first = std::find_if(items.begin(), items.end(), [](const QAction *item) {
+        return item->isEnabled() && !item->isSeparator();
+    });
+    if (first != items.end())
+        menu->setActiveAction(*first);
 }

@@ -3,8 +3,9 @@
 // The view and what confines the page it shows, layer by layer:
 // - the scheme's handler (LocalFileHandler, LocalFile): every byte a page gets comes from a file
 //   it opened once and judged as opened: a regular file whose real name is of the requested
-//   kind, with no other name on the disk; each document its own origin (LocalScheme), so a
-//   page reads none of the pages it frames; disk work off the UI thread;
+//   kind, with no other name on the disk that the user could have made; each document its own
+//   origin (LocalScheme), so a page reads none of the pages it frames; disk work off the UI
+//   thread;
 // - the gate (LocalPageGate): only the allowed kinds of request, only through that scheme;
 //   "file:", every address and every other kind of request are refused;
 // - the profile's rules (WebProfile, WebPage): no web address loads in the view, no window,
@@ -17,15 +18,16 @@
 //   user clicked and confirmed in a box that shows it, handed to the user's browser from
 //   outside the filter.
 
-#include <QDateTime>
+#include "web/leavingwatch.h"
+
 #include <QList>
-#include <QTimer>
 #include <QWebEngineView>
 
 #include <memory>
 
 #include <sys/types.h>
 
+class CaretReader;
 class FindBar;
 class QKeyEvent;
 class QLabel;
@@ -60,44 +62,34 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // What the view knows while the file the user asked for is on its way.
-    struct Watch
-    {
-        QUrl url;
-        int leftEntry = -1; // the history entry of the page being left, and its visit
-        QDateTime leftVisit;
-        qint64 leftRenderer = 0; // the renderer of the page being left
-        bool answered = true;    // the last question, and the renderer it was put to
-        qint64 askedRenderer = 0;
-        bool loadStarted = false;
-        bool loadEnded = false;
-    };
-
-    void WatchRenderer(const QUrl &url);
-    bool NewPageIn(const Watch &watch);
-    void Ask(const std::shared_ptr<Watch> &watch);
-    void AnswerOverdue();
-    void EndRenderer();
     void MakePage();
     void RendererEnded();
+    void PageShown(bool ok);
     void ShowNotice(const QString &text);
     void ShowEngineNotice();
+    void WatchBigPages();
+    void HideWhileStreaming(const QUrl &address);
+    void ShowStreamedPage();
     void AddAction(QMenu *menu, const QString &text, QWebEnginePage::WebAction action,
                    bool enabled = true);
+    static void ActivateFirstItem(QMenu *menu);
     bool ViewKey(const QKeyEvent *key);
+    void FollowCaret(QEvent *event);
     void Zoom(int steps);
     void Find();
     void Print();
+    void PrintToFile(const QPrinter &printer);
+    static QString PrintName(QString title);
 
     WebPage *m_page = nullptr;
     FindBar *m_findBar = nullptr;
-    std::unique_ptr<QPrinter> m_printer; // while a print runs
-    QLabel *m_notice;                    // the program's own word when no renderer shows the page
-    bool m_endingRenderer = false;
-    bool m_rendererStarted = false; // since the last renderer ended
-    QList<pid_t> m_zygotes;         // the engine's, as its first renderer found them
-    std::shared_ptr<Watch> m_watch; // the last file asked for, while its renderer is watched
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the page's late answers
-    QTimer m_nextQuestion;
-    QTimer m_answerDue;
+    CaretReader *m_caretReader = nullptr; // with a screen reader on the desktop
+    std::unique_ptr<QPrinter> m_printer;  // while a print runs
+    QLabel *m_notice;                     // the program's own word when no renderer shows the page
+    QLabel *m_picture;                    // the page left, while a big page streams in unseen
+    QUrl m_loading;                       // the address the main frame is loading
+    QUrl m_streaming;                     // the big page streaming in unseen
+    bool m_rendererStarted = false;       // since the last renderer ended
+    QList<pid_t> m_zygotes;               // the engine's, as its first renderer found them
+    LeavingWatch m_leaving{this};
 };

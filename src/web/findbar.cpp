@@ -1,5 +1,6 @@
 #include "web/findbar.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,9 +11,19 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+namespace {
+
+const QString Help =
+    QStringLiteral("Invio trova il successivo, Maiusc+Invio il precedente, Esc chiude");
+
+} // namespace
+
+// A child of the view's own parent where it has one: a screen reader sees only the page under
+// the view, so a bar inside it would never be heard.
 FindBar::FindBar(QWebEngineView *view)
-    : QFrame(view), m_view(view), m_caption(new QLabel(QStringLiteral("Trova:"), this)),
-      m_text(new QLineEdit(this)), m_previous(new QPushButton(QStringLiteral("Precedente"), this)),
+    : QFrame(view->parentWidget() ? view->parentWidget() : view), m_view(view),
+      m_caption(new QLabel(QStringLiteral("Trova:"), this)), m_text(new QLineEdit(this)),
+      m_previous(new QPushButton(QStringLiteral("Precedente"), this)),
       m_next(new QPushButton(QStringLiteral("Successivo"), this)), m_count(new QLabel(this))
 {
     setObjectName(QStringLiteral("barratrova"));
@@ -22,9 +33,8 @@ FindBar::FindBar(QWebEngineView *view)
     m_caption->setObjectName(QStringLiteral("lbltrova"));
     m_caption->setBuddy(m_text);
     m_text->setObjectName(QStringLiteral("txttrova"));
-    m_text->setAccessibleName(QStringLiteral("Testo da trovare"));
-    m_text->setAccessibleDescription(
-        QStringLiteral("Invio trova il successivo, Maiusc+Invio il precedente, Esc chiude"));
+    m_text->setAccessibleName(QStringLiteral("Trova"));
+    m_text->setAccessibleDescription(Help);
     m_previous->setObjectName(QStringLiteral("cmdprecedente"));
     m_previous->setAccessibleDescription(QStringLiteral("Va al risultato precedente"));
     m_next->setObjectName(QStringLiteral("cmdsuccessivo"));
@@ -66,7 +76,7 @@ void FindBar::Close()
 {
     hide();
     m_view->findText(QString()); // no match stays marked
-    m_count->clear();
+    ShowCount(QString());
     m_view->setFocus(Qt::OtherFocusReason);
 }
 
@@ -74,7 +84,7 @@ void FindBar::Find(bool backward)
 {
     if (m_text->text().isEmpty()) {
         m_view->findText(QString());
-        m_count->clear();
+        ShowCount(QString());
         return;
     }
     m_view->findText(m_text->text(),
@@ -84,25 +94,44 @@ void FindBar::Find(bool backward)
 void FindBar::ShowResult(const QWebEngineFindTextResult &result)
 {
     if (m_text->text().isEmpty())
-        m_count->clear();
+        ShowCount(QString());
     else if (result.numberOfMatches() == 0)
-        m_count->setText(QStringLiteral("Nessun risultato"));
+        ShowCount(QStringLiteral("Nessun risultato"));
     else
-        m_count->setText(
+        ShowCount(
             QStringLiteral("%1 di %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+}
+
+// The count is told where the keyboard is: as the field's description, which a screen reader
+// reads out when it changes on the focused control, and, where Qt has it, as an announcement.
+void FindBar::ShowCount(const QString &count)
+{
+    if (count == m_count->text())
+        return;
+    m_count->setText(count);
+    m_count->setAccessibleName(count);
+    m_text->setAccessibleDescription(count.isEmpty() ? Help : count);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (!count.isEmpty() && m_text->hasFocus()) {
+        QAccessibleAnnouncementEvent announcement(m_count, count);
+        QAccessible::updateAccessibility(&announcement);
+    }
+#endif
 }
 
 // At the view's top right corner, as wide as it needs, never wider than the view.
 void FindBar::Place()
 {
     const QSize size = sizeHint().boundedTo(m_view->size());
-    setGeometry(m_view->width() - size.width(), 0, size.width(), size.height());
+    const QPoint corner = parentWidget() == m_view ? QPoint() : m_view->pos();
+    setGeometry(corner.x() + m_view->width() - size.width(), corner.y(), size.width(),
+                size.height());
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view) {
-        if (event->type() == QEvent::Resize && isVisible())
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
             Place();
         return false;
     }

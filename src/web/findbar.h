@@ -28,6 +28,7 @@ protected:
 private:
     void Find(bool backward = false);
     void ShowResult(const QWebEngineFindTextResult &result);
+    void ShowCount(const QString &count);
     void Place();
 
     QWebEngineView *m_view;

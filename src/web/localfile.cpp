@@ -3,7 +3,6 @@
 #include "toolkit/diskname.h"
 #include "web/filekinds.h"
 
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace LocalFile {
 
@@ -61,6 +62,37 @@ QByteArray MimeType(const QString &realName, int fd)
                       : QByteArrayLiteral("text/plain");
 }
 
+// Whether the kernel keeps a user from linking files that are neither the user's own nor
+// writable by the user (fs.protected_hardlinks); read once, as a program's setting.
+bool LinksProtected()
+{
+    static const bool on = [] {
+        const int fd = open("/proc/sys/fs/protected_hardlinks", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char value[4] = {};
+        const ssize_t length = read(fd, value, sizeof value - 1);
+        close(fd);
+        return length > 0 && QByteArrayView(value, length).trimmed() == "1";
+    }();
+    return on;
+}
+
+// Whether this user could have given the opened file its other names: then they may be there to
+// make a page of a file the user keeps (a "logo.htm" linked to a key). Where the kernel protects
+// links, a file of another user that this one may not write was linked by someone else, as dpkg
+// links the files that packages share; root links anything.
+bool UserCouldLink(int fd, const struct stat &status)
+{
+    if (!LinksProtected() || geteuid() == 0 || status.st_uid == geteuid())
+        return true;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (faccessat(AT_FDCWD, self.constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    // On a read-only mount the kernel answers before it looks at who may write: then by the mode.
+    return errno != EACCES && (errno != EROFS || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0);
+}
+
 Refusal Failed(int error)
 {
     return error == ENOENT || error == ENOTDIR ? Refusal::Missing : Refusal::Unreadable;
@@ -92,7 +124,7 @@ Opened Open(const QString &name, const LocalScheme::Admission &admission, bool c
         refusal = Refusal::NotAFile;
     else if (!shownAsChosen && LocalScheme::KindOf(realName) != admission.kind)
         refusal = Refusal::WrongKind;
-    else if (!shownAsChosen && status.st_nlink > 1)
+    else if (!shownAsChosen && status.st_nlink > 1 && UserCouldLink(fd, status))
         refusal = Refusal::HardLink;
     if (refusal != Refusal::None) {
         close(fd);
@@ -101,7 +133,8 @@ Opened Open(const QString &name, const LocalScheme::Admission &admission, bool c
     return {fd, qint64(status.st_size), MimeType(realName, fd), Refusal::None};
 }
 
-Stream::Stream(int fd, qint64 size) : m_fd(fd), m_size(size)
+Stream::Stream(int fd, qint64 size, std::function<void()> handedOver)
+    : m_fd(fd), m_size(size), m_handedOver(std::move(handedOver))
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -117,6 +150,8 @@ qint64 Stream::readData(char *data, qint64 maxSize)
     do
         length = pread(m_fd, data, size_t(maxSize), pos());
     while (length < 0 && errno == EINTR);
+    if (m_handedOver && length >= 0 && (length == 0 || pos() + length >= m_size))
+        std::exchange(m_handedOver, {})();
     return length;
 }
 

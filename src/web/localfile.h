@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
 // A local file opened once for a request and judged as it was opened: the name is resolved
 // once, and the file opened is the file of that resolved name, with no symbolic link on the
 // way, so no link swapped meanwhile can put another file in its place. Blocking disk work:
@@ -24,16 +26,17 @@ struct Opened
 
 // Opens the file of that name for a request the gate admitted. Only a regular file opens; its
 // real name's extension must be of the admitted kind and it must have no other name on the disk
-// (a hard link), unless it is `chosen`: the file the user chose, shown in the main frame whatever
-// it is.
+// (a hard link) that the user could have given it, unless it is `chosen`: the file the user chose,
+// shown in the main frame whatever it is.
 Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen);
 
 // The opened file's bytes, read from its descriptor as they are asked for, never copied whole.
-// Closes the descriptor.
+// Closes the descriptor. `handedOver`, if given, is called once, on the reading thread, when the
+// last byte has been read.
 class Stream : public QIODevice
 {
 public:
-    Stream(int fd, qint64 size);
+    Stream(int fd, qint64 size, std::function<void()> handedOver = {});
     ~Stream() override;
 
     qint64 size() const override { return m_size; }
@@ -45,6 +48,7 @@ protected:
 private:
     const int m_fd;
     const qint64 m_size; // as the file was judged: asking the disk again could wait on a share
+    std::function<void()> m_handedOver;
 };
 
 } // namespace LocalFile

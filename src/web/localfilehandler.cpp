@@ -4,6 +4,7 @@
 #include "web/diskhelper.h"
 #include "web/localfile.h"
 #include "web/localscheme.h"
+#include "web/sharedscripts.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -63,11 +64,35 @@ void Reply(QWebEngineUrlRequestJob *job, const QByteArray &mimeType, QIODevice *
     job->reply(mimeType, device);
 }
 
-void Answer(QWebEngineUrlRequestJob *job, const QString &name,
+// The stream of a big page for a main frame tells the handler when it has been handed over.
+LocalFile::Stream *StreamOf(LocalFileHandler *handler, QWebEngineUrlRequestJob *job,
+                            const LocalScheme::Admission &admission,
+                            const LocalFile::Opened &opened)
+{
+    if (!handler || !admission.mainFrame || admission.kind != LocalScheme::Kind::Page ||
+        opened.size < LocalFileHandler::BigPage)
+        return new LocalFile::Stream(opened.fd, opened.size);
+    const QUrl address = job->requestUrl();
+    emit handler->BigPageComing(address);
+    return new LocalFile::Stream(opened.fd, opened.size, [handler = QPointer(handler), address] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [handler, address] {
+                if (handler)
+                    emit handler->BigPageHandedOver(address);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Answer(LocalFileHandler *handler, QWebEngineUrlRequestJob *job, const QString &name,
             const LocalScheme::Admission &admission, const LocalFile::Opened &opened)
 {
     if (opened.refusal == Refusal::None) {
-        Reply(job, opened.mimeType, new LocalFile::Stream(opened.fd, opened.size));
+        QIODevice *body = StreamOf(handler, job, admission, opened);
+        if (SharedScripts::InPage(opened.mimeType))
+            body = new SharedScripts::Page(body);
+        Reply(job, opened.mimeType, body);
     } else if (admission.kind == LocalScheme::Kind::Page) {
         auto *page = new QBuffer;
         page->setData(RefusalPage(name, opened.refusal));
@@ -108,18 +133,19 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const bool chosen = name == m_chosen;
     QPointer<QWebEngineUrlRequestJob> waiting(job);
+    QPointer<LocalFileHandler> handler(this);
     // A load whose page has gone before its turn came is not made at all.
     auto wanted = std::make_shared<std::atomic_bool>(true);
     connect(job, &QObject::destroyed, [wanted] { *wanted = false; });
-    const auto open = [waiting, wanted, name, admission = *admission, chosen] {
+    const auto open = [waiting, handler, wanted, name, admission = *admission, chosen] {
         if (!*wanted)
             return;
         const LocalFile::Opened opened = DiskHelper::Open(name, admission, chosen);
         const bool posted = QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [waiting, name, admission, opened] {
+            [waiting, handler, name, admission, opened] {
                 if (waiting)
-                    Answer(waiting, name, admission, opened);
+                    Answer(handler, waiting, name, admission, opened);
                 else if (opened.fd >= 0)
                     close(opened.fd);
             },

@@ -24,7 +24,17 @@ public:
     // The address of the file the user chose, which shows in the main frame whatever its kind.
     void SetChosenFile(const QUrl &address);
 
+    // From this size on a page's body comes in many pieces, and a page laid out after each one
+    // takes several times as long as one laid out once.
+    static constexpr qint64 BigPage = 1024 * 1024;
+
     void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+signals:
+    // A big page for a main frame is about to be handed over, at that address.
+    void BigPageComing(const QUrl &address);
+    // Its last byte has been handed over.
+    void BigPageHandedOver(const QUrl &address);
 
 private:
     // Since the user last opened a file.

@@ -3,6 +3,7 @@
 #include "web/localfilehandler.h"
 #include "web/localpagegate.h"
 #include "web/localscheme.h"
+#include "web/pagestorage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@ LocalProfile::LocalProfile()
     // A page from the disk may come from anywhere: every load it makes passes the gate.
     setUrlRequestInterceptor(new LocalPageGate(this));
     installUrlSchemeHandler(LocalScheme::Name.toLatin1(), m_handler);
+    PageStorage::InstallOn(this);
     QWebEngineSettings *rules = settings();
     rules->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     rules->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);

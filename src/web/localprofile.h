@@ -19,6 +19,8 @@ public:
     // The address of the file the user chose, which shows in the main frame whatever its kind.
     void SetChosenFile(const QUrl &address);
 
+    LocalFileHandler *Handler() const { return m_handler; }
+
 private:
     LocalProfile();
 

@@ -1,6 +1,7 @@
 #include "web/webpage.h"
 
 #include "common/modalbox.h"
+#include "web/addressbox.h"
 #include "web/localprofile.h"
 #include "web/localscheme.h"
 #include "web/urllauncher.h"
@@ -10,9 +11,10 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
@@ -22,9 +24,33 @@
 
 namespace {
 
-// How long after the user's key or button a link counts as clicked by the user: the engine
-// tells a page's own navigations from a click only for new windows.
-constexpr qint64 UserActionMs = 2000;
+// How long after the user's click, Enter or Space a link counts as clicked by the user: the
+// engine tells a page's own navigations from a click only for new windows, and counts any key
+// as the user's action, a letter typed into a field of the page too.
+constexpr qint64 UserClickMs = 2000;
+
+// What follows a link in a browser: the left button let go over it, or Enter or Space on it
+// (the middle button opens it in a new window). Anything else the user presses is not a click,
+// and no key is while the page's keyboard is in a text field: the engine asks for the input
+// method there.
+bool IsClick(const QEvent &event, const QWidget *input)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonRelease: {
+        const Qt::MouseButton button = static_cast<const QMouseEvent &>(event).button();
+        return button == Qt::LeftButton || button == Qt::MiddleButton;
+    }
+    case QEvent::KeyPress: {
+        const auto &key = static_cast<const QKeyEvent &>(event);
+        if (key.isAutoRepeat() || input->testAttribute(Qt::WA_InputMethodEnabled))
+            return false;
+        return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+                key.key() == Qt::Key_Space);
+    }
+    default:
+        return false;
+    }
+}
 
 // What a local page may show inside the view: local files through the program's own scheme
 // (never "file:", whose loads the gate refuses), and the empty, inline and blob documents of its
@@ -51,18 +77,6 @@ int TitleWidth(const QString &title)
     return QFontMetrics(font).horizontalAdvance(title) + 160;
 }
 
-// The address as the launcher hands it on, every character of it plainly visible: a label
-// breaks lines only between words, so a long address is cut into lines of its own.
-QString ShownAddress(const QUrl &url)
-{
-    constexpr int LineLength = 80;
-    const QString address = QString::fromLatin1(url.toEncoded());
-    QStringList lines;
-    for (int at = 0; at < address.size(); at += LineLength)
-        lines << address.mid(at, LineLength);
-    return lines.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 WebPage::WebPage(QWidget *view) : QWebEnginePage(LocalProfile::Instance(), view), m_view(view)
@@ -82,20 +96,42 @@ void WebPage::UserOpens()
     m_dialogs = 0;
 }
 
-void WebPage::UserActed()
+// Only what the user did last counts: a letter typed after a click is no click.
+void WebPage::UserActed(const QEvent &event)
 {
-    m_sinceUserActed.start();
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        if (IsClick(event, m_view->focusProxy() ? m_view->focusProxy() : m_view))
+            m_sinceUserClicked.start();
+        else
+            m_sinceUserClicked.invalidate();
+        break;
+    default:
+        break;
+    }
 }
 
-bool WebPage::UserJustActed() const
+bool WebPage::UserJustClicked() const
 {
-    return m_sinceUserActed.isValid() && m_sinceUserActed.elapsed() < UserActionMs;
+    return m_sinceUserClicked.isValid() && m_sinceUserClicked.elapsed() < UserClickMs;
+}
+
+void WebPage::UserTriggers(WebAction action)
+{
+    const bool goes =
+        action == Back || action == Forward || action == Reload || action == ReloadAndBypassCache;
+    if (goes && this->action(action)->isEnabled())
+        m_dialogs = 0;
+    triggerAction(action);
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     if (UrlLauncher::IsWebAddress(url)) {
-        if (isMainFrame && type == NavigationTypeLinkClicked && UserJustActed())
+        if (isMainFrame && type == NavigationTypeLinkClicked && UserJustClicked())
             OpenInBrowser(url);
         return false;
     }
@@ -109,7 +145,7 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 // One click asks about one address, however many the page asks for.
 void WebPage::OpenInBrowser(const QUrl &url)
 {
-    m_sinceUserActed.invalidate();
+    m_sinceUserClicked.invalidate();
     if (m_asking)
         return;
     m_asking = true;
@@ -121,22 +157,15 @@ void WebPage::OpenInBrowser(const QUrl &url)
     });
 }
 
-// The box counts with the page's own: a page that asks again and again cannot keep the user
-// from the menu.
+// Only a click of the user's brings the box up, one box a click: it does not count with the
+// page's dialogs, and it still asks once those are used up.
 void WebPage::AskToOpenInBrowser(const QUrl &url)
 {
-    if (!MayShowDialog())
+    // The engine takes some hosts that Qt does not (a label ending in "-"): nothing to show.
+    if (!url.isValid() || url.host().isEmpty())
         return;
-    QMessageBox box(
-        QMessageBox::Question, QStringLiteral("Indirizzo esterno"),
-        QStringLiteral("Aprire questo indirizzo nel browser?\n%1").arg(ShownAddress(url)),
-        QMessageBox::Yes | QMessageBox::No, m_view);
-    box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sì"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    if (ShowBox(box) == QMessageBox::Yes)
+    AddressBox box(url, m_view);
+    if (ShowBox(box) == QDialog::Accepted)
         QDesktopServices::openUrl(url);
 }
 
@@ -145,9 +174,10 @@ void WebPage::OpenInPlace(QWebEngineNewWindowRequest &request)
     if (!request.isUserInitiated())
         return;
     const QUrl url = request.requestedUrl();
-    if (UrlLauncher::IsWebAddress(url))
-        OpenInBrowser(url);
-    else if (url.scheme() == LocalScheme::Name)
+    if (UrlLauncher::IsWebAddress(url)) {
+        if (UserJustClicked())
+            OpenInBrowser(url);
+    } else if (url.scheme() == LocalScheme::Name)
         load(url);
 }
 

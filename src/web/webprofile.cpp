@@ -1,12 +1,38 @@
 #include "web/webprofile.h"
 
+#include "web/caretbrowsing.h"
 #include "web/localscheme.h"
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
 
+#include <QProcess>
+#include <QStringList>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QVersionNumber>
+
 #include <unistd.h>
 
 namespace {
+
+// The engine keeps only the last --enable-features it is given: the features already asked for
+// and this one go into one.
+QByteArray WithFeature(const QByteArray &flags, const QString &feature)
+{
+    const QString prefix = QStringLiteral("--enable-features=");
+    QStringList kept, features;
+    for (const QString &flag : QProcess::splitCommand(QString::fromLocal8Bit(flags))) {
+        if (flag.startsWith(prefix))
+            features += flag.mid(prefix.size()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (flag.contains(QLatin1Char(' ')) || flag.contains(QLatin1Char('"')))
+            kept += QLatin1Char('"') + QString(flag).replace("\"", "\"\"\"") + QLatin1Char('"');
+        else
+            kept += flag;
+    }
+    if (!features.contains(feature))
+        features += feature;
+    kept += prefix + features.join(QLatin1Char(','));
+    return kept.join(QLatin1Char(' ')).toLocal8Bit();
+}
 
 // The engine's switches, for every page. Off because a page that no one vetted meets them
 // first, and an engine flaw there takes the renderer over: V8's JIT compilers (and with them
@@ -28,6 +54,12 @@ void SetSwitches()
              " \"--host-resolver-rules=MAP * ~NOTFOUND\""
              " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
              " --disable-background-networking";
+    // A page's body is parsed as a whole, not laid out again after every 64 KiB that Qt's loader
+    // of the program's scheme hands over; the older engine knows no such feature.
+    if (WebProfile::ReadsBodiesOffMainThread())
+        flags = WithFeature(flags, QStringLiteral("ThreadedBodyLoader"));
+    // With a screen reader on the desktop, pages are read by a caret that the arrow keys move.
+    flags += " " + CaretBrowsing::Switch();
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
@@ -44,6 +76,11 @@ void TurnOffSandboxForRoot()
 {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+bool ReadsBodiesOffMainThread()
+{
+    return QVersionNumber::fromString(QLatin1String(qWebEngineVersion())) >= QVersionNumber(6, 8);
 }
 
 bool PrepareEngine()

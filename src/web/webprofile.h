@@ -20,4 +20,8 @@ bool PrepareEngine();
 // PrepareEngine does this; the bare peers of the benchmarks call it alone.
 void TurnOffSandboxForRoot();
 
+// Whether the engine reads a page's body on a thread of its own (Qt 6.8 and later), so that a big
+// page is not laid out again after every piece the program's scheme hands over.
+bool ReadsBodiesOffMainThread();
+
 } // namespace WebProfile

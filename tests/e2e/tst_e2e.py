@@ -154,8 +154,10 @@ class EndToEnd:
         """Alt+F and the letter; the window that opens is centred, thinly bordered, with no
         caption, and takes the keys."""
         self.s.menu(self.main, letter)
-        window = self.s.wait_dialog(f"{what} after Alt+F, {letter.upper()}", {self.main},
-                                    STEP_TIMEOUT)
+        return self.secondary_window_shown(what)
+
+    def secondary_window_shown(self, what):
+        window = self.s.wait_dialog(f"{what} to open", {self.main}, STEP_TIMEOUT)
         self.expect_focus(window, what)
         self.expect_captions(window, what, "")
         self.expect(f"{what} to stand centred", lambda: self.centre_mismatch(window, what))

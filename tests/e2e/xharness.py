@@ -392,12 +392,64 @@ class WindowManager:
         _stop(self.process)
 
 
+# What points a program at the caller's own session: its home and settings, its runtime folder
+# (where the accessibility bus keeps its socket), its buses and its displays.
+SESSION_VARIABLES = ("HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                     "XDG_DATA_HOME", "XDG_STATE_HOME", "DBUS_SESSION_BUS_ADDRESS",
+                     "AT_SPI_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")
+
+
+class PrivateSession:
+    """A session of its own for everything a test starts, whatever the caller's environment
+    holds: a fresh HOME and XDG_RUNTIME_DIR, and a session bus of its own that knows only the
+    test's display, so that an accessibility bus started on demand keeps its socket in the
+    private runtime folder and names itself on the test's X server. While it lives it is this
+    process's environment, which every program started from here inherits."""
+
+    def __init__(self, log_dir, display):
+        self.log_dir = log_dir
+        self.display = display
+        self.folder = None
+        self.bus = None
+        self.saved = None
+
+    def __enter__(self):
+        self.folder = tempfile.mkdtemp(prefix="lindavo-session-")
+        home, runtime = os.path.join(self.folder, "home"), os.path.join(self.folder, "runtime")
+        os.mkdir(home, 0o700)
+        os.mkdir(runtime, 0o700)
+        self.saved = {name: os.environ.get(name) for name in SESSION_VARIABLES}
+        for name in SESSION_VARIABLES:
+            os.environ.pop(name, None)
+        os.environ.update(HOME=home, XDG_RUNTIME_DIR=runtime, DISPLAY=self.display)
+        try:
+            self.bus = SessionBus(os.path.join(self.log_dir, "bus.log"), dict(os.environ))
+            self.bus.start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        return self
+
+    def __exit__(self, *exc):
+        if self.bus:
+            self.bus.stop()
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class Desktop:
-    """An Xvfb, with openbox on it unless told otherwise; a context manager."""
+    """An Xvfb, with openbox on it unless told otherwise, in a private session of its own; a
+    context manager."""
 
     def __init__(self, log_dir, window_manager=True, screen="1280x1024x24"):
         self.xvfb = Xvfb(os.path.join(log_dir, "xvfb.log"), screen)
         self.wm = None
+        self.session = None
         self.window_manager = window_manager
         self.log_dir = log_dir
 
@@ -408,6 +460,7 @@ class Desktop:
     def __enter__(self):
         self.xvfb.start()
         try:
+            self.session = PrivateSession(self.log_dir, self.display).__enter__()
             if self.window_manager:
                 self.wm = WindowManager(self.display,
                                         os.path.join(self.log_dir, "openbox.log")).start()
@@ -419,6 +472,8 @@ class Desktop:
     def __exit__(self, *exc):
         if self.wm:
             self.wm.stop()
+        if self.session:
+            self.session.__exit__(*exc)
         self.xvfb.stop()
 
 
@@ -704,13 +759,14 @@ class Session:
 
 
 def run_program_test(binary, artefacts, work_prefix, make_test, start_timeout,
-                     window_manager=True, screen="1280x1024x24", scale=1):
+                     window_manager=True, screen="1280x1024x24", scale=1, prepare=None):
     """Starts the program at binary on a desktop of its own, in a fresh work folder, and runs
-    make_test(session, main window, work folder).run(). Returns 0 when it passed; on a failure
-    1, after printing what failed, the windows seen, a screenshot (kept in artefacts as
-    e2e-failure.png) and the program's output."""
+    make_test(session, main window, work folder).run(); prepare(), if given, runs on that
+    desktop before the program starts. Returns 0 when it passed; on a failure 1, after printing
+    what failed, the windows seen, a screenshot (kept in artefacts as e2e-failure.png) and the
+    program's output."""
     os.makedirs(artefacts, exist_ok=True)
-    for old in ("e2e-failure.png", "lindavo.log", "xvfb.log", "openbox.log"):
+    for old in ("e2e-failure.png", "lindavo.log", "xvfb.log", "openbox.log", "bus.log"):
         if os.path.exists(os.path.join(artefacts, old)):
             os.remove(os.path.join(artefacts, old))
     work = tempfile.mkdtemp(prefix=work_prefix)
@@ -721,6 +777,8 @@ def run_program_test(binary, artefacts, work_prefix, make_test, start_timeout,
             session = Session(desktop.display, os.path.join(artefacts, "lindavo.log"), scale)
             test = None
             try:
+                if prepare:
+                    prepare()
                 session.start(os.path.abspath(binary), work)
                 main_window = session.wait_main_window(start_timeout)
                 print(f"== main window {main_window} at {session.geometry(main_window)}",

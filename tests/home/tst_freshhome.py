@@ -33,6 +33,9 @@ VIEW_INSIDE = ((120 + 11655 // 2) // TWIPS, (8055 // 2) // TWIPS)  # from the me
 MENU_FILES = (20, 10)  # "&Files" on the menu bar
 TIMEOUT = 90
 STORAGE_PAGE = """<html><body style='margin:0'><script>
+localStorage.setItem('voce', 'valore');
+sessionStorage.setItem('voce', 'valore');
+document.cookie = 'voce=valore; max-age=86400; path=/';
 const opened = new Promise(done => {
     const request = indexedDB.open('dati', 1);
     request.onupgradeneeded = () => request.result.createObjectStore('voci');

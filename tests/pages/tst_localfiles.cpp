@@ -2,7 +2,9 @@
 #include "testmain.h"
 #include "web/browserview.h"
 #include "web/localscheme.h"
+#include "web/sharedscripts.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -10,6 +12,7 @@
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -41,6 +44,8 @@ namespace {
 const QString Secret = QStringLiteral("LINDAVO-SECRET-4711");
 constexpr int LoadTimeout = 20000;
 constexpr int LateShareSeconds = 3;
+// How long the user reads a box: longer than the renderer watch waits for any answer.
+constexpr int BoxReadMs = 7000;
 
 // Servers on the loopback, and what the test process itself sends them, all made before
 // main(), so before the network filter: a page's attempts can then be asked about.
@@ -309,6 +314,38 @@ QString ShownText(BrowserView &view, QSignalSpy &loaded)
     return {};
 }
 
+// Every message box shown while it lives is recorded, and closed once the user has read it.
+class SlowReader
+{
+public:
+    SlowReader()
+        : m_watch([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
+                  [this](QWidget *window) {
+                      m_titles << window->windowTitle();
+                      auto *box = static_cast<QMessageBox *>(window);
+                      QTimer::singleShot(BoxReadMs, box, &QDialog::accept);
+                  })
+    {
+    }
+
+    QStringList m_titles;
+
+private:
+    Harness::ModalWatch m_watch;
+};
+
+// The columns of rows that run a script on a shown page, and one such row.
+void AnswerColumns()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+}
+
+void AnswerRow(const char *name, const char *script, const char *expected)
+{
+    QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(expected);
+}
+
 } // namespace
 
 class TstLocalFiles : public QObject
@@ -349,13 +386,13 @@ class TstLocalFiles : public QObject
         return Harness::RunScript(view.page(), readOutcome).toString();
     }
 
-    // The row's script, run on the page open/shown.htm, gives the row's answer.
-    void ShownPageAnswers()
+    // The row's script, run on the page (open/shown.htm unless named), gives the row's answer.
+    void ShownPageAnswers(const QString &page = QStringLiteral("open/shown.htm"))
     {
         QFETCH(QString, script);
         QFETCH(QString, expected);
         BrowserView view;
-        Show(view, Fixture("open/shown.htm"));
+        Show(view, Fixture(page));
         QCOMPARE(Harness::Answer(&view, script, expected), expected);
     }
 
@@ -528,6 +565,91 @@ private slots:
         QCOMPARE(ended.count(), 0);
     }
 
+    // A file the view does not show, opened over a quiet page: its box, however long the user
+    // reads it, and the page stays as it was, in the renderer that showed it.
+    void refusedFileLeavesThePage()
+    {
+        const QString pdf = Fixture("refused.pdf");
+        QVERIFY(Harness::WriteFile(pdf, "%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\n%%EOF\n"));
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        const qint64 renderer = view.page()->renderProcessPid();
+        QSignalSpy started(&view, &QWebEngineView::loadStarted);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        SlowReader reader;
+        view.Navigate(pdf);
+        QVERIFY(Harness::WaitFor(
+            [&] { return !reader.m_titles.isEmpty() && !QApplication::activeModalWidget(); },
+            LoadTimeout));
+        // The page answers from its renderer: the view has handled all the engine said before.
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("The framed page's own text."));
+        QCOMPARE(reader.m_titles, QStringList{"File non mostrato"});
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(view.page()->renderProcessPid(), renderer);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(!view.findChild<QLabel *>(QStringLiteral("avvisopagina"))->isVisible());
+    }
+
+    // A page's alert that the user answers after a while, as the page loads: shown once, and the
+    // page loads once, whole.
+    void openBoxKeepsItsLoad()
+    {
+        const QString alerting = Fixture("alerting.htm");
+        QVERIFY(Harness::WriteFile(
+            alerting, "<!DOCTYPE html><html><body><p>Before.</p><script>alert('Leggi')</script>"
+                      "<p>After.</p><script>document.title = 'whole'</script></body></html>"));
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        QSignalSpy started(&view, &QWebEngineView::loadStarted);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        SlowReader reader;
+        view.Navigate(alerting);
+        QVERIFY(Harness::WaitFor([&] { return view.title() == "whole"; }, LoadTimeout + BoxReadMs));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("Before.\n\nAfter."));
+        QCOMPARE(reader.m_titles, QStringList{"Messaggio della pagina"});
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(ended.count(), 0);
+    }
+
+    // A big page of source listings, busy in its own renderer as it loads (its script walks every
+    // line, for longer than the renderer watch waits for an answer): loaded once, whole.
+    void bigBusyPageKeepsItsLoad()
+    {
+        constexpr int Lines = 40000;
+        QByteArray html = "<!DOCTYPE html><html><body><pre>";
+        for (int line = 0; line < Lines; ++line)
+            html += "<span class=\"kw\">let</span> <span class=\"id\">value_" +
+                    QByteArray::number(line) + "</span> = <span class=\"num\">" +
+                    QByteArray::number(line * 7) + "</span>; <span class=\"comment\">// line " +
+                    QByteArray::number(line) +
+                    " of the listing, as a source page shows it</span>\n";
+        html +=
+            "</pre><script>const end = Date.now() + 6500; let walks = 0; while (Date.now() < end) "
+            "{ document.querySelectorAll('span.id').forEach(s => s.dataset.seen = walks); "
+            "++walks } document.title = 'whole'</script></body></html>";
+        QVERIFY(html.size() > 4 * 1024 * 1024);
+        const QString big = Fixture("listing.htm");
+        QVERIFY(Harness::WriteFile(big, html));
+        BrowserView view;
+        Show(view, Fixture("open/framed.htm"));
+        QSignalSpy started(&view, &QWebEngineView::loadStarted);
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Navigate(big);
+        QVERIFY(Harness::WaitForLoad(loaded, 4 * LoadTimeout));
+        QCOMPARE(view.title(), QStringLiteral("whole"));
+        QCOMPARE(
+            Harness::RunScript(view.page(), "document.querySelectorAll('span').length").toInt(),
+            4 * Lines);
+        QCOMPARE(
+            Harness::RunScript(view.page(), "document.querySelector('pre').lastChild"
+                                            ".previousSibling.textContent")
+                .toString(),
+            QStringLiteral("// line %1 of the listing, as a source page shows it").arg(Lines - 1));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(ended.count(), 0);
+    }
+
     // What QDesktopServices opens for a web address runs outside the filter, with the
     // address as its one argument and none of the engine's switches.
     void webAddressGoesToTheBrowser()
@@ -619,39 +741,87 @@ private slots:
     // "file:" address loads nothing.
     void namedResourcesShow_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-        const auto row = [](const char *name, const char *script, const char *expected) {
-            QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(expected);
-        };
-        row("relative png", "document.getElementById('relative').naturalWidth", "4");
-        row("absolute bmp", "document.getElementById('absolute').naturalHeight", "3");
-        row("file: address",
-            "document.getElementById('fileaddress').complete && "
-            "document.getElementById('fileaddress').naturalWidth",
-            "0");
-        row("style sheet", "getComputedStyle(document.getElementById('styled')).color",
-            "rgb(1, 2, 3)");
-        row("script", "window.shownScript", "ran");
-        row("font", "[...document.fonts].map(f => f.family + ' ' + f.status).join()",
-            "Shown loaded");
-        row("video",
-            "document.getElementById('video').readyState > 0 && "
-            "document.getElementById('video').duration",
-            "0.5");
+        AnswerColumns();
+        AnswerRow("relative png", "document.getElementById('relative').naturalWidth", "4");
+        AnswerRow("absolute bmp", "document.getElementById('absolute').naturalHeight", "3");
+        AnswerRow("file: address",
+                  "document.getElementById('fileaddress').complete && "
+                  "document.getElementById('fileaddress').naturalWidth",
+                  "0");
+        AnswerRow("style sheet", "getComputedStyle(document.getElementById('styled')).color",
+                  "rgb(1, 2, 3)");
+        AnswerRow("script", "window.shownScript", "ran");
+        AnswerRow("font", "[...document.fonts].map(f => f.family + ' ' + f.status).join()",
+                  "Shown loaded");
+        AnswerRow("video",
+                  "document.getElementById('video').readyState > 0 && "
+                  "document.getElementById('video').duration",
+                  "0.5");
         // Each page its own origin: the frames show, and this page reads neither.
-        row("frames shown", "framesShown.join(' | ')",
-            "A far page's own text. | The framed page's own text.");
-        row("neighbour not read", "String(document.getElementById('framed').contentDocument)",
-            "null");
-        row("far page not read", "String(document.getElementById('far').contentDocument)", "null");
-        row("frames' documents not read",
-            "(() => { try { return frames[0].document.body.innerText "
-            "} catch (e) { return e.name } })()",
-            "SecurityError");
+        AnswerRow("frames shown", "framesShown.join(' | ')",
+                  "A far page's own text. | The framed page's own text.");
+        AnswerRow("neighbour not read", "String(document.getElementById('framed').contentDocument)",
+                  "null");
+        AnswerRow("far page not read", "String(document.getElementById('far').contentDocument)",
+                  "null");
+        AnswerRow("frames' documents not read",
+                  "(() => { try { return frames[0].document.body.innerText "
+                  "} catch (e) { return e.name } })()",
+                  "SecurityError");
     }
 
     void namedResourcesShow() { ShownPageAnswers(); }
+
+    // Every document has storage and cookies of its own, which never throw: what its first
+    // script writes it reads back, in a frame too, and a frame of another file finds nothing of
+    // the page around it, nor the page anything of the frame's.
+    void storageOfItsOwn_data()
+    {
+        AnswerColumns();
+        AnswerRow("first script reads back", "window.firstScript", "ricerca scuro 250");
+        AnswerRow("framed file finds nothing, keeps its own", "framesSaw.join(' | ')",
+                  "found 0|0|, keeps incorniciata tree_width=180");
+        AnswerRow(
+            "frame's writes stay in the frame",
+            "framesSaw.length ? [localStorage.length, localStorage.getItem('highlight_terms'), "
+            "document.cookie].join(' ') : 'not yet'",
+            "1 ricerca tree_width=250");
+        AnswerRow(
+            "frame's store not read",
+            "(() => { try { return String(frames[0].localStorage) } catch (e) { return e.name } "
+            "})()",
+            "SecurityError");
+        AnswerRow(
+            "storage as properties",
+            "(() => { localStorage.clear(); localStorage.a = 1; localStorage.setItem('b', 'due'); "
+            "const r = [localStorage.length, localStorage.key(1), localStorage.a, "
+            "localStorage.getItem('a'), Object.keys(localStorage).join('+'), 'b' in "
+            "localStorage]; delete localStorage.a; localStorage.removeItem('b'); "
+            "r.push(localStorage.length, String(localStorage.getItem('a')), "
+            "String(localStorage.a)); "
+            "sessionStorage.clear(); return r.join(' ') })()",
+            "2 b 1 1 a+b true 0 null undefined");
+        AnswerRow("expired cookie gone",
+                  "document.cookie = 'tree_width=; expires=Thu, 01 Jan 1970 00:00:00 GMT'; "
+                  "document.cookie = 'other=1; max-age=600'; document.cookie",
+                  "other=1");
+    }
+
+    void storageOfItsOwn() { ShownPageAnswers(QStringLiteral("storage/page.htm")); }
+
+    // A store lives as long as its document: the same page loaded again starts empty.
+    void storageEndsWithItsDocument()
+    {
+        BrowserView view;
+        Show(view, Fixture("storage/page.htm"));
+        const QString found = QStringLiteral("0|0| ricerca scuro 250");
+        const QString script = QStringLiteral("foundAtStart + ' ' + firstScript");
+        QCOMPARE(Harness::Answer(&view, script, found), found);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        view.reload();
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Harness::Answer(&view, script, found), found);
+    }
 
     // The frames of a frameset show and read neither each other nor the page around them.
     void framesetFramesReadNothing()
@@ -677,6 +847,72 @@ private slots:
         QVERIFY2(!outcome.contains(QLatin1String("\"goodStyle\":0")) &&
                      !outcome.contains(QLatin1String("\"goodFrame\":0")),
                  qPrintable(outcome));
+    }
+
+    // Debian's packaged scripts, named by their "file:" address as Debian's pages name them,
+    // load through the program's scheme; no other "file:" address changes.
+    void sharedScriptsLoad_data()
+    {
+        AnswerColumns();
+        AnswerRow("Debian's jQuery ran", "typeof jQuery", "function");
+        AnswerRow("named by its path", "document.scripts[0].src",
+                  "lindavo:/usr/share/javascript/jquery/jquery.js");
+        AnswerRow("text unchanged", "document.getElementById('prose').innerText",
+                  "Debian's scripts lie in file:///usr/share/javascript/ and are named so.");
+        AnswerRow("another folder unchanged", "document.getElementById('doc').getAttribute('src')",
+                  "file:///usr/share/doc/lindavo/missing.png");
+    }
+
+    void sharedScriptsLoad()
+    {
+        QVERIFY2(QFileInfo::exists("/usr/share/javascript/jquery/jquery.js"),
+                 "install libjs-jquery (./dev.sh test does)");
+        ShownPageAnswers(QStringLiteral("shared/page.htm"));
+    }
+
+    // The page's bytes as the engine reads them, in pieces of any size, the addresses rewritten
+    // also where one lies across two pieces, and the page's length unchanged.
+    void sharedScriptAddresses_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray file = "file:///usr/share/javascript/mathjax/MathJax.js";
+        const QByteArray path = "       /usr/share/javascript/mathjax/MathJax.js";
+        QTest::newRow("quoted") << "<script src=\"" + file + "\">"
+                                << "<script src=\"" + path + "\">";
+        QTest::newRow("single quotes, url()")
+            << "<a href='" + file + "' style=\"b: url(" + file + ")\">"
+            << "<a href='" + path + "' style=\"b: url(" + path + ")\">";
+        QTest::newRow("twice, at the end") << "'" + file + "''" + file << "'" + path + "''" + path;
+        QTest::newRow("unquoted, in text, at the start")
+            << file + " <a href=" + file + "> " + file << file + " <a href=" + file + "> " + file;
+        QTest::newRow("other folders")
+            << QByteArray("\"file:///usr/share/doc/a.js\" \"file:///usr/share/javascripts/a.js\"")
+            << QByteArray("\"file:///usr/share/doc/a.js\" \"file:///usr/share/javascripts/a.js\"");
+        QTest::newRow("beginning at the end")
+            << QByteArray("<p>\"file:///usr/sh") << QByteArray("<p>\"file:///usr/sh");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void sharedScriptAddresses()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, expected);
+        for (const qint64 pieceSize : {1, 2, 7, 28, 29, 30, 4096}) {
+            auto *buffer = new QBuffer;
+            buffer->setData(page);
+            buffer->open(QIODevice::ReadOnly);
+            SharedScripts::Page rewritten(buffer);
+            QCOMPARE(rewritten.size(), page.size());
+            QByteArray read;
+            QByteArray piece(pieceSize, '\0');
+            while (!rewritten.atEnd()) {
+                const qint64 length = rewritten.read(piece.data(), pieceSize);
+                QVERIFY(length > 0);
+                read.append(piece.constData(), length);
+            }
+            QCOMPARE(read, expected);
+        }
     }
 
     // Hard links named as a script and as a page give nothing away; the file the user chose

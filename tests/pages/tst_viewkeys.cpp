@@ -12,10 +12,12 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -40,6 +42,7 @@ class TstViewKeys : public QObject
     Q_OBJECT
 
     std::unique_ptr<Harness::Fixture> m_dir;
+    std::unique_ptr<QWidget> m_window; // the view in a window, as the program has it
     std::unique_ptr<BrowserView> m_view;
 
     BrowserView &View() { return *m_view; }
@@ -59,10 +62,10 @@ class TstViewKeys : public QObject
 
     QString Text() { return Harness::PageText(m_view.get()); }
 
-    FindBar *Bar() { return m_view->findChild<FindBar *>(); }
+    FindBar *Bar() { return m_window->findChild<FindBar *>(); }
     QString Count()
     {
-        auto *count = m_view->findChild<QLabel *>(QStringLiteral("lblconteggio"));
+        auto *count = m_window->findChild<QLabel *>(QStringLiteral("lblconteggio"));
         return count ? count->text() : QStringLiteral("no count");
     }
 
@@ -78,10 +81,12 @@ private slots:
     void initTestCase()
     {
         m_dir = std::make_unique<Harness::Fixture>();
-        m_view = std::make_unique<BrowserView>();
-        m_view->resize(777, 537);
-        m_view->show();
-        QVERIFY(Harness::WaitExposed(m_view.get()));
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(800, 560);
+        m_view = std::make_unique<BrowserView>(m_window.get());
+        m_view->setGeometry(8, 0, 777, 537);
+        m_window->show();
+        QVERIFY(Harness::WaitExposed(m_window.get()));
     }
 
     void backForwardAndReload_data()
@@ -166,6 +171,12 @@ private slots:
         QTest::keyClicks(text, QStringLiteral("uno"));
         QCOMPARE(Harness::WaitFor([&] { return Count() == "1 di 3"; }) ? Count() : Count(),
                  QStringLiteral("1 di 3"));
+        // Beside the view, over its top right corner, where a screen reader finds it; the count
+        // told on the field that has the keyboard.
+        QCOMPARE(Bar()->parentWidget(), m_window.get());
+        QCOMPARE(Bar()->geometry().topRight(), View().geometry().topRight());
+        QCOMPARE(text->accessibleName(), QStringLiteral("Trova"));
+        QCOMPARE(text->accessibleDescription(), QStringLiteral("1 di 3"));
         const QList<std::pair<std::function<void()>, QString>> steps = {
             {[&] { Key(Qt::Key_Return); }, "2 di 3"},
             {[&] { Key(Qt::Key_Enter, Qt::KeypadModifier); }, "3 di 3"},
@@ -213,33 +224,48 @@ private slots:
         Key(key, Qt::KeyboardModifiers(modifiers));
         QVERIFY(Harness::WaitFor([&] { return ShownMenu() != nullptr; }, LoadTimeout));
         const QPoint at = View().mapFromGlobal(ShownMenu()->pos());
+        // Opened on its first item that can be chosen, which a screen reader reads with the menu.
+        const QList<QAction *> items = ShownMenu()->actions();
+        const auto first = std::find_if(items.begin(), items.end(), [](const QAction *item) {
+            return item->isEnabled() && !item->isSeparator();
+        });
+        QVERIFY(first != items.end());
+        QCOMPARE(ShownMenu()->activeAction(), *first);
         ShownMenu()->close();
         QVERIFY2(QRect(290, 240, 60, 40).contains(at),
                  qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     }
 
-    // Ctrl+P: Qt's print dialog in Italian; printed to a PDF file, the page gives a file.
+    // Ctrl+P: Qt's print dialog in Italian, the file named after the page's title, which names
+    // no other folder; printed to a PDF file, the file holds the page's text.
     void print()
     {
-        Open(QStringLiteral("stampa.htm"), QStringLiteral("<h1>da stampare</h1>"));
+        Open(QStringLiteral("stampa.htm"),
+             QStringLiteral("<title>../../su/.fuori</title><h1>da stampare</h1>"));
         const QString pdf = m_dir->File(QStringLiteral("stampa.pdf"));
-        QString title, printer;
+        QString title, printer, docName;
         Harness::ModalStep step(QStringLiteral("dlgstampa"), [&](QDialog *dialog) {
             title = dialog->windowTitle();
             printer = dialog->findChild<QComboBox *>(QStringLiteral("printers"))->currentText();
+            docName = static_cast<QPrintDialog *>(dialog)->printer()->docName();
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
             name->clear();
             QTest::keyClicks(name, pdf);
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
-        QSignalSpy printed(&View(), &QWebEngineView::printFinished);
+        QSignalSpy printed(&View(), &QWebEngineView::pdfPrintingFinished);
         Key(Qt::Key_P, Qt::ControlModifier);
         QVERIFY(step.Ran());
         QCOMPARE(title, QStringLiteral("Stampa"));
         QCOMPARE(printer, QStringLiteral("Stampa su file (PDF)"));
+        QCOMPARE(docName, QStringLiteral("su_.fuori"));
         QVERIFY(Harness::WaitForSignals(printed, 1, LoadTimeout));
-        QCOMPARE(printed.first().first().toBool(), true);
-        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(printed.first().at(1).toBool(), true);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) did not run");
+        QVERIFY2(text.readAllStandardOutput().contains("da stampare"),
+                 qPrintable(text.readAllStandardError()));
     }
 
     void cleanupTestCase() { m_view.reset(); }

@@ -1,6 +1,7 @@
 #include "harness.h"
 #include "main/frmprincipale.h"
 #include "testmain.h"
+#include "web/addressbox.h"
 #include "web/browserview.h"
 #include "web/localscheme.h"
 #include "web/localprofile.h"
@@ -12,12 +13,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineNavigationRequest>
@@ -104,14 +111,16 @@ private:
     bool m_passed = false;
 };
 
-// The link fills the page. Once the click's own work is done (a click asks for its address as
-// it happens, after its mouseup), the page adds the barrier frame.
+// The link fills the page and has the keyboard. Once the click's own work is done (a click or
+// Enter asks for its address as it happens, after its mouseup or keydown), the page adds the
+// barrier frame.
 QString Link(const QString &href, const QString &target = QString())
 {
     return QStringLiteral("<!DOCTYPE html><html><body><a id=link href=\"%1\" target=\"%2\" "
                           "style=\"position:fixed;inset:0;display:block\">collegamento</a>%3"
-                          "<script>addEventListener('mouseup', () => { document.title = "
-                          "'cliccato'; setTimeout(barriera, 0) })</script></body></html>")
+                          "<script>link.focus(); for (const e of ['mouseup', 'keyup']) "
+                          "addEventListener(e, () => { document.title = 'cliccato'; "
+                          "setTimeout(barriera, 0) })</script></body></html>")
         .arg(href, target, BarrierScript);
 }
 
@@ -130,23 +139,77 @@ private:
                                 }};
 };
 
-// Answers every box that asks whether to open an address, by a key as the user does, and
-// records its text and buttons.
+// Where the user's keys go while a box is shown: the widget that has its keyboard focus.
+QWidget *Focused()
+{
+    QWidget *box = QApplication::activeModalWidget();
+    QWidget *focused = box ? box->focusWidget() : QApplication::focusWidget();
+    return focused ? focused : box;
+}
+
+// Closes the box if what the test did left it open, so that no loop waits for it.
+void CloseIfOpen(QDialog *box, QStringList &faults)
+{
+    if (box && box->isVisible()) {
+        faults << QStringLiteral("box left open");
+        box->reject();
+    }
+}
+
+// What the box asking about an address shows and offers.
+struct AddressBoxParts
+{
+    explicit AddressBoxParts(QWidget *window)
+        : box(static_cast<AddressBox *>(window)),
+          question(box->findChild<QLabel *>(QStringLiteral("lbldomanda"))),
+          site(box->findChild<QLabel *>(QStringLiteral("lblsito"))),
+          address(box->findChild<QPlainTextEdit *>(QStringLiteral("txtindirizzo"))),
+          yes(box->findChild<QPushButton *>(QStringLiteral("cmdsi"))),
+          no(box->findChild<QPushButton *>(QStringLiteral("cmdno")))
+    {
+    }
+    // The address as the user reads and copies it, without the places it may break at.
+    QString Address() const { return address->toPlainText().remove(QChar(0x200B)); }
+    QString Text() const
+    {
+        return box->windowTitle() + '|' + question->text() + '\n' + site->accessibleName() + '\n' +
+               Address();
+    }
+
+    AddressBox *box;
+    QLabel *question;
+    QLabel *site;
+    QPlainTextEdit *address;
+    QPushButton *yes;
+    QPushButton *no;
+};
+
+// Answers every box that asks whether to open an address as the user does, and records its
+// text and buttons: Qt::Key_unknown clicks "Sì" once the box takes input, any other key is
+// pressed at once.
 class AddressBoxes : public QObject
 {
 public:
-    explicit AddressBoxes(Qt::Key answer)
-        : m_watch([](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+    explicit AddressBoxes(Qt::Key answer = Qt::Key_unknown)
+        : m_watch([](QWidget *window) { return qobject_cast<AddressBox *>(window) != nullptr; },
                   [this, answer](QWidget *window) {
-                      auto *box = static_cast<QMessageBox *>(window);
-                      QStringList buttons;
-                      for (QAbstractButton *button : box->buttons())
-                          buttons << button->text();
-                      buttons.sort();
-                      texts << box->windowTitle() + '|' + box->text();
-                      this->buttons = buttons.join(',');
-                      shownDefault = box->defaultButton() ? box->defaultButton()->text() : "";
-                      QTest::keyClick(box, answer);
+                      const AddressBoxParts parts(window);
+                      texts << parts.Text();
+                      QStringList shown{parts.yes->text(), parts.no->text()};
+                      shown.sort();
+                      buttons = shown.join(',');
+                      shownDefault = parts.no->isDefault() && !parts.yes->isDefault()
+                                         ? parts.no->text()
+                                         : QString();
+                      const QPointer<QDialog> box(parts.box);
+                      if (answer != Qt::Key_unknown) {
+                          QTest::keyClick(Focused(), answer);
+                      } else {
+                          QPointer<QPushButton> yes(parts.yes);
+                          if (Harness::WaitFor([yes] { return !yes || yes->isEnabled(); }) && yes)
+                              QTest::mouseClick(yes, Qt::LeftButton);
+                      }
+                      CloseIfOpen(box, faults);
                   })
     {
     }
@@ -154,15 +217,33 @@ public:
     QStringList texts;
     QString buttons;
     QString shownDefault;
+    QStringList faults;
 
 private:
     Harness::ModalWatch m_watch;
 };
 
+// The text of the box that asks about the address.
 QString AskedText(const QString &address)
 {
-    return QStringLiteral("Indirizzo esterno|Aprire questo indirizzo nel browser?\n") + address;
+    return QStringLiteral("Indirizzo esterno|Aprire questo indirizzo nel browser?\nSito: ") +
+           QUrl(address).host() + '\n' + address;
 }
+
+// Page boxes (alerts and the like) shown while it lives, each closed with OK.
+class PageBoxes
+{
+public:
+    int shown = 0;
+
+private:
+    Harness::ModalWatch m_watch{
+        [](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+        [this](QWidget *window) {
+            ++shown;
+            static_cast<QMessageBox *>(window)->accept();
+        }};
+};
 
 QString FullPage(const QString &element)
 {
@@ -216,8 +297,9 @@ private slots:
         Page(BarrierPage, QStringLiteral("<html><body>barriera</body></html>"));
     }
 
-    // A link clicked with each button and key that asks for a page: local pages show in the
-    // view, web addresses go to the desktop's browser, every other scheme goes nowhere.
+    // A link clicked with each button and key that asks for a page (no button: Enter on the
+    // link): local pages show in the view, web addresses go to the desktop's browser once the
+    // user says "Sì", every other scheme goes nowhere.
     void clickedLinks_data()
     {
         QTest::addColumn<QString>("href");
@@ -245,6 +327,9 @@ private slots:
         row("_blank http", "http://example.org/nuova", "_blank", left, 0,
             "http://example.org/nuova", false);
         row("_blank ssh", "ssh://example.org", "_blank", left, 0, "", false);
+        row("Enter https", "https://example.org/invio", "", 0, 0, "https://example.org/invio",
+            false);
+        row("Enter local", "meta.htm", "", 0, 0, "", true);
     }
 
     void clickedLinks()
@@ -257,7 +342,7 @@ private slots:
         QFETCH(bool, showsTarget);
         Launches launches;
         QSignalSpy opened(&launches, &Launches::opened);
-        AddressBoxes boxes(Qt::Key_S); // Sì, by its access key
+        AddressBoxes boxes;
         BrowserView view;
         const QString links = Page(QStringLiteral("link.htm"), Link(href, target));
         Show(view, links);
@@ -265,8 +350,11 @@ private slots:
         QSignalSpy loads(&view, &QWebEngineView::loadFinished);
 
         QWidget *input = view.focusProxy();
-        QTest::mouseClick(input, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers),
-                          input->rect().center());
+        if (button)
+            QTest::mouseClick(input, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers),
+                              input->rect().center());
+        else
+            QTest::keyClick(input, Qt::Key_Return);
         if (showsTarget) {
             QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
             QCOMPARE(view.url().fileName(), QStringLiteral("meta.htm"));
@@ -290,7 +378,7 @@ private slots:
     {
         Launches launches;
         QSignalSpy opened(&launches, &Launches::opened);
-        AddressBoxes boxes(Qt::Key_S);
+        AddressBoxes boxes;
         BrowserView view;
         Show(view, Page(QStringLiteral("due.htm"),
                         FullPage("<a id=c href=\"http://example.org/uno\" onclick=\"setTimeout(() "
@@ -305,61 +393,228 @@ private slots:
         QCOMPARE(boxes.texts, QStringList{AskedText("http://example.org/uno")});
     }
 
-    // A page that turns the user's key or press into an address of its own: the box shows the
-    // address whole, No is the default, and on No (or Esc) nothing is handed on. The page may
-    // ask again on every key, but its boxes count with its other dialogs.
+    // A page that turns the user's click into an address of its own: the box shows the address
+    // whole, No is the default, and on Enter or Esc nothing is handed on. The page may ask
+    // again on every click, and every click asks: the boxes are not the page's, and its alert
+    // still shows after them.
     void addressesAskFirst_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<bool>("byKey");
         QTest::addColumn<int>("answer");
-        // After the allowance's last box, the page's next ask is followed by the barrier.
-        const QString address =
-            QStringLiteral(
-                "location.href = 'https://example.org/raccolta?dati=' + encodeURIComponent("
-                "document.querySelector('p').innerText); if (++asked > %1) setTimeout(barriera, 0)")
-                .arg(WebPage::MaxDialogs);
-        QTest::newRow("key, No")
-            << QStringLiteral("addEventListener('keydown', () => { %1 })").arg(address) << true
-            << int(Qt::Key_N);
-        QTest::newRow("key, Esc")
-            << QStringLiteral("addEventListener('keydown', () => { %1 })").arg(address) << true
-            << int(Qt::Key_Escape);
-        QTest::newRow("press and timer, Enter")
-            << QStringLiteral("addEventListener('mousedown', () => setTimeout(() => { %1 }, 50))")
-                   .arg(address)
-            << false << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
     }
 
     void addressesAskFirst()
     {
-        QFETCH(QString, script);
-        QFETCH(bool, byKey);
         QFETCH(int, answer);
         Launches launches;
         AddressBoxes boxes{Qt::Key(answer)};
+        PageBoxes alerts;
         BrowserView view;
         Show(view, Page(QStringLiteral("raccolta.htm"),
-                        QStringLiteral("<html><body><p>segreto</p>%1<script>let asked = 0; "
-                                       "%2</script></body></html>")
-                            .arg(BarrierScript, script)));
+                        QStringLiteral("<html><body><p>segreto</p><script>"
+                                       "addEventListener('mousedown', () => setTimeout(() => "
+                                       "location.href = 'https://example.org/raccolta?dati=' + "
+                                       "encodeURIComponent(document.querySelector('p')"
+                                       ".innerText), 50))</script></body></html>")));
+        QWidget *input = view.focusProxy();
+        const int clicks = WebPage::MaxDialogs + 1;
+        for (int n = 1; n <= clicks; ++n) {
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(5, 300));
+            QVERIFY(Harness::WaitFor([&] { return boxes.texts.size() == n; }, LoadTimeout));
+        }
+        QCOMPARE(boxes.texts,
+                 QStringList(clicks, AskedText("https://example.org/raccolta?dati=segreto")));
+        QCOMPARE(boxes.buttons, QStringLiteral("No,Sì"));
+        QCOMPARE(boxes.shownDefault, QStringLiteral("No"));
+        QCOMPARE(launches.urls, QList<QUrl>());
+        Harness::RunScript(view.page(), "setTimeout(() => alert('ancora'), 0)");
+        QVERIFY(Harness::WaitFor([&] { return alerts.shown == 1; }, LoadTimeout));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("segreto"));
+    }
+
+    // Keys typed into a field of the page are not a click, whatever the page makes of them, a
+    // space or Enter neither: no box, nothing handed on, and the text is the field's.
+    void typedLettersAskNothing_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("location on input") << "c.addEventListener('input', () => location.href = "
+                                              "'https://example.org/?d=' + c.value)";
+        QTest::newRow("location on keydown")
+            << "c.addEventListener('keydown', e => location.href = "
+               "'https://example.org/?k=' + e.key)";
+        QTest::newRow("window.open on keydown")
+            << "c.addEventListener('keydown', e => window.open('https://example.org/?k=' + "
+               "e.key))";
+    }
+
+    void typedLettersAskNothing()
+    {
+        QFETCH(QString, script);
+        Launches launches;
+        Dialogs dialogs;
+        BrowserView view;
+        const QString page =
+            Page(QStringLiteral("campo.htm"),
+                 FullPage("<input id=c>" + BarrierScript + "<script>" + script + "</script>"));
+        Show(view, page);
         Barrier barrier(view);
         QWidget *input = view.focusProxy();
-        const QString asked = AskedText("https://example.org/raccolta?dati=segreto");
-        for (int n = 1; n <= WebPage::MaxDialogs + 1; ++n) {
-            if (byKey)
-                QTest::keyClick(input, Qt::Key_A);
-            else
-                QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(5, 300));
-            if (n <= WebPage::MaxDialogs)
-                QVERIFY(Harness::WaitFor([&] { return boxes.texts.size() == n; }, LoadTimeout));
-        }
+        // The user clicks into the field, then types.
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QCOMPARE(Harness::Answer(&view, "document.activeElement.id", "c"), QStringLiteral("c"));
+        QTest::keyClicks(input, QStringLiteral("scrivi yes"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(Harness::Answer(&view, "c.value", "scrivi yes"), QStringLiteral("scrivi yes"));
+        Harness::RunScript(view.page(), "barriera()");
         QVERIFY(barrier.Wait());
-        QCOMPARE(boxes.texts, QStringList(WebPage::MaxDialogs, asked));
-        QCOMPARE(boxes.buttons, QStringLiteral("&No,&Sì"));
-        QCOMPARE(boxes.shownDefault, QStringLiteral("&No"));
+        QCOMPARE(dialogs.shown, QStringList());
         QCOMPARE(launches.urls, QList<QUrl>());
-        QCOMPARE(Harness::PageText(&view), QStringLiteral("segreto"));
+        QCOMPARE(view.url(), LocalScheme::Address(page));
+    }
+
+    // The box takes no key and no click until it has been shown for a while: a word the user
+    // was typing when it came up answers nothing, "Sì" has no access key, and Enter means "No"
+    // at once and later.
+    void addressBoxWaitsForTheUser_data()
+    {
+        QTest::addColumn<bool>("afterTheHold");
+        QTest::newRow("Enter at once") << false;
+        QTest::newRow("Enter after the hold") << true;
+    }
+
+    void addressBoxWaitsForTheUser()
+    {
+        QFETCH(bool, afterTheHold);
+        Launches launches;
+        QStringList held;
+        bool closed = false;
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return qobject_cast<AddressBox *>(window) != nullptr; },
+            [&](QWidget *window) {
+                const AddressBoxParts parts(window);
+                const QPointer<AddressBox> box(parts.box);
+                const auto type = [&](const QString &what, const std::function<void()> &input) {
+                    input();
+                    if (!box || !box->isVisible())
+                        held << what + " answered";
+                };
+                held << (parts.yes->isEnabled() ? "enabled at first" : "held");
+                type("s", [] { QTest::keyClick(Focused(), Qt::Key_S); });
+                type("Space", [] { QTest::keyClick(Focused(), Qt::Key_Space); });
+                type("Tab, Space", [] {
+                    QTest::keyClick(Focused(), Qt::Key_Tab);
+                    QTest::keyClick(Focused(), Qt::Key_Space);
+                });
+                type("click on Sì", [&] { QTest::mouseClick(parts.yes, Qt::LeftButton); });
+                if (box && !parts.yes->isEnabled())
+                    held << "held still";
+                if (afterTheHold) {
+                    if (!Harness::WaitFor([&] { return !box || parts.yes->isEnabled(); }))
+                        held << "never enabled";
+                    type("s later", [] { QTest::keyClick(Focused(), Qt::Key_S); });
+                }
+                if (box) {
+                    QTest::keyClick(Focused(), Qt::Key_Return);
+                    if (!box->isVisible() && box->result() == QDialog::Rejected)
+                        held << "Enter: No";
+                }
+                CloseIfOpen(box, held);
+                closed = true;
+            });
+        BrowserView view;
+        Show(view, Page(QStringLiteral("attesa.htm"), Link("https://example.org/attesa")));
+        Barrier barrier(view);
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QVERIFY(Harness::WaitFor([&] { return closed; }, LoadTimeout));
+        QVERIFY(barrier.Wait());
+        QCOMPARE(held, (QStringList{"held", "held still", "Enter: No"}));
+        QCOMPARE(launches.urls, QList<QUrl>());
+    }
+
+    // An address of any length: the site on its own line, the address whole below it, broken
+    // only after a separator where the address has one, and a box that stays on the screen,
+    // the address scrolling inside it. Run on a 640 x 480 screen too.
+    void longAddressFits_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("site");
+        QTest::newRow("account before the host")
+            << "https://accounts.example.com:443-" + QString(3640, 'a') + "@evil.example/"
+            << "Sito: evil.example";
+        QString words = QStringLiteral("https://example.org/percorso/");
+        for (int n = 0; n < 40; ++n)
+            words += QStringLiteral("parola%1-").arg(n);
+        QTest::newRow("words") << words + "?uno=1&due=2"
+                               << "Sito: example.org";
+        const QString host = QString(60, 'h') + ".sot-to." + QString(60, 'k') + ".example";
+        QTest::newRow("long host") << "https://" + host + "/"
+                                   << "Sito: " + host;
+        QTest::newRow("short") << "http://example.org/"
+                               << "Sito: example.org";
+    }
+
+    void longAddressFits()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, site);
+        Launches launches;
+        QStringList faults;
+        bool checked = false;
+        Harness::ModalWatch watch(
+            [](QWidget *window) { return qobject_cast<AddressBox *>(window) != nullptr; },
+            [&](QWidget *window) {
+                const AddressBoxParts parts(window);
+                const QRect screen = parts.box->screen()->availableGeometry();
+                // The window manager's frame comes once it has taken the box in.
+                if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb"))
+                    Harness::WaitFor(
+                        [&] { return parts.box->frameGeometry() != parts.box->geometry(); }, 2000);
+                if (!screen.contains(parts.box->frameGeometry()))
+                    faults << QStringLiteral("box %1,%2 %3x%4 off the screen")
+                                  .arg(parts.box->frameGeometry().x())
+                                  .arg(parts.box->frameGeometry().y())
+                                  .arg(parts.box->frameGeometry().width())
+                                  .arg(parts.box->frameGeometry().height());
+                for (QWidget *part :
+                     {static_cast<QWidget *>(parts.site), static_cast<QWidget *>(parts.address),
+                      static_cast<QWidget *>(parts.yes), static_cast<QWidget *>(parts.no)})
+                    if (!part->isVisible() ||
+                        !screen.contains(QRect(part->mapToGlobal(QPoint()), part->size())))
+                        faults << part->objectName() + " not on the screen";
+                if (parts.site->accessibleName() != site)
+                    faults << parts.site->accessibleName();
+                if (parts.Address() != address)
+                    faults << "address " + parts.Address();
+                // Each line but the first starts just after a place to break, or inside a word
+                // longer than the whole line before it.
+                const QTextBlock block = parts.address->document()->firstBlock();
+                const QString text = block.text();
+                QTextLayout *layout = block.layout();
+                for (int n = 1; n < layout->lineCount(); ++n) {
+                    const int before = layout->lineAt(n - 1).textStart();
+                    const int start = layout->lineAt(n).textStart();
+                    if (text.at(start - 1) != QChar(0x200B) &&
+                        text.mid(before, start - before).contains(QChar(0x200B)))
+                        faults << "line broken inside a word: " + text.mid(start - 10, 20);
+                }
+                const bool scrolls =
+                    layout->lineCount() * parts.address->fontMetrics().lineSpacing() >
+                    parts.address->viewport()->height();
+                if (scrolls != parts.address->verticalScrollBar()->isVisible())
+                    faults << "scroll bar";
+                QTest::keyClick(Focused(), Qt::Key_Escape);
+                CloseIfOpen(parts.box, faults);
+                checked = true;
+            });
+        BrowserView view;
+        Show(view, Page(QStringLiteral("lungo.htm"), Link(address.toHtmlEscaped())));
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QVERIFY(Harness::WaitFor([&] { return checked; }, LoadTimeout));
+        QCOMPARE(faults.join(QLatin1Char('\n')), QString());
+        QCOMPARE(launches.urls, QList<QUrl>());
     }
 
     // What a page's script does without a click opens nothing and launches nothing.
@@ -511,6 +766,54 @@ private slots:
         QCOMPARE(boxes, WebPage::MaxDialogs);
         QVERIFY(Harness::LoadSync(&view, page, LoadTimeout));
         QCOMPARE(boxes, 2 * WebPage::MaxDialogs);
+    }
+
+    // A page the user asks for again, by reload or back and forward, starts with its boxes
+    // renewed, as an opened file does; and once its boxes are used, a click on a link of it
+    // still asks.
+    void usersLoadsRenewTheBoxes_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0;
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+
+    void usersLoadsRenewTheBoxes()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Launches launches;
+        PageBoxes alerts;
+        AddressBoxes asked(Qt::Key_Escape);
+        // Its leaving handler keeps the page out of the engine's cache of pages left, so going
+        // back to it runs it again.
+        const QString page =
+            Page(QStringLiteral("avvisi.htm"),
+                 Link("https://example.org/fuori") +
+                     "<script>onunload = () => {}; for (let n = 0; n < 5; ++n) alert(n)</script>");
+        BrowserView view;
+        Show(view, page);
+        QCOMPARE(alerts.shown, WebPage::MaxDialogs);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        if (key == Qt::Key_Left) {
+            // A page of the page's own asking is no page of the user's.
+            view.load(LocalScheme::Address(m_dir->File("meta.htm")));
+            QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+            QCOMPARE(alerts.shown, WebPage::MaxDialogs);
+        }
+        QTest::keyClick(view.focusProxy(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(
+            Harness::WaitFor([&] { return alerts.shown == 2 * WebPage::MaxDialogs; }, LoadTimeout));
+        QCOMPARE(view.url(), LocalScheme::Address(page));
+        Barrier barrier(view);
+        QWidget *input = view.focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+        QVERIFY(barrier.Wait());
+        QCOMPARE(asked.texts, QStringList{AskedText("https://example.org/fuori")});
+        QCOMPARE(alerts.shown, 2 * WebPage::MaxDialogs);
+        QCOMPARE(launches.urls, QList<QUrl>());
     }
 
     // What a page writes to its console, however much and whatever it holds, is not printed.

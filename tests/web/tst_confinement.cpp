@@ -7,6 +7,7 @@
 #include "web/localscheme.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -205,7 +206,8 @@ void TestConfinement::openJudgesWhatItOpened()
 }
 
 // A link swapped back and forth while files are opened through it: each open either names the
-// file of the right kind and gives its bytes, or is refused; the other file is never read.
+// file of the right kind and gives its bytes, or is refused; the other file is never read. The
+// opens go on until the link has been swapped often and both answers have been seen many times.
 void TestConfinement::swappedLinkNeverOpensTheOtherFile()
 {
     Harness::Fixture fixture;
@@ -214,21 +216,27 @@ void TestConfinement::swappedLinkNeverOpensTheOtherFile()
     const QByteArray folder = QFile::encodeName(fixture.Path());
     const QByteArray name = folder + "/page.css";
     const QByteArray toGood = folder + "/to-good", toSecret = folder + "/to-secret";
+    QVERIFY(symlink("good.css", name.constData()) == 0);
     std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
     std::thread swapper([&] {
         while (!done) {
             if (symlink("good.css", toGood.constData()) == 0)
                 rename(toGood.constData(), name.constData());
             if (symlink("secret.txt", toSecret.constData()) == 0)
                 rename(toSecret.constData(), name.constData());
+            ++swaps;
         }
     });
-    int shown = 0;
-    for (int i = 0; i < 2000; ++i) {
+    int shown = 0, refused = 0;
+    const QDeadlineTimer deadline(20000);
+    while ((swaps < 2000 || shown < 100 || refused < 100) && !deadline.hasExpired()) {
         const LocalFile::Opened opened =
             LocalFile::Open(QFile::decodeName(name), Admission{Kind::StyleSheet, false}, false);
-        if (opened.refusal != Refusal::None)
+        if (opened.refusal != Refusal::None) {
+            ++refused;
             continue;
+        }
         ++shown;
         if (ReadAll(opened.fd, opened.size) != Content) {
             done = true;
@@ -238,7 +246,8 @@ void TestConfinement::swappedLinkNeverOpensTheOtherFile()
     }
     done = true;
     swapper.join();
-    QVERIFY(shown > 0);
+    QVERIFY2(shown >= 100 && refused >= 100,
+             qPrintable(QStringLiteral("%1 shown, %2 refused").arg(shown).arg(refused)));
 }
 
 void TestConfinement::stampRoundTrip()
