@@ -663,7 +663,8 @@ private slots:
             again.kill();
             again.waitForFinished();
         }
-        QVERIFY2(ended, "the program did not end while a read waited");
+        QVERIFY2(ended,
+                 qPrintable("the program did not end while a read waited: " + again.errorString()));
         QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0,
                  output.constData());
     }
