@@ -81,10 +81,19 @@ int OpenFiles()
                              std::filesystem::directory_iterator()));
 }
 
+// The threads that bear the program's own name: the program's, not the web engine's, whose
+// threads come and go with names of their own.
 int Threads()
 {
-    return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                             std::filesystem::directory_iterator()));
+    const auto nameOf = [](const std::filesystem::path &task) {
+        QFile comm(QString::fromStdString((task / "comm").string()));
+        return comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
+    };
+    const QByteArray own = nameOf("/proc/self");
+    int count = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+        count += nameOf(task.path()) == own ? 1 : 0;
+    return count;
 }
 
 // A drive that does not answer, as a network share whose server is gone: a FUSE file system
@@ -451,64 +460,6 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // A name typed into the dialog on a drive that does not answer: "&Apri" shows warning [6]
-    // once the length query's bound has passed, the event loop running all along. A second
-    // opening with the same name makes no second thread: the first query still waits.
-    void typedNameOnADriveThatDoesNotAnswer()
-    {
-        const QString hanging = m_drive.path() + QStringLiteral("-muta");
-        SilentDrive silent(hanging);
-        QVERIFY(silent.FolderMade());
-        if (!silent.failure().isEmpty())
-            QSKIP(qPrintable(silent.failure()));
-        FrmPrincipale principale;
-        principale.show();
-        QVERIFY(WaitExposed(&principale));
-        QList<qint64> warningsAt;
-        QStringList texts;
-        QElapsedTimer clock;
-        ModalWatch boxes([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
-                         [&](QWidget *box) {
-                             warningsAt << clock.elapsed();
-                             texts << static_cast<QMessageBox *>(box)->text();
-                             static_cast<QMessageBox *>(box)->accept();
-                         });
-        qint64 lastTick = 0, longestPause = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            longestPause = qMax(longestPause, clock.elapsed() - lastTick);
-            lastTick = clock.elapsed();
-        });
-        int threadsAfterFirst = -1;
-        for (int opening = 0; opening < 2; ++opening) {
-            ModalStep step(QStringLiteral("frmfiles"), [&](QDialog *dialog) {
-                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile")),
-                                 hanging + QStringLiteral("/pagina.htm"));
-                clock.start();
-                lastTick = 0;
-                ticker.start(20);
-                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdok")),
-                                  Qt::LeftButton);
-            });
-            QVERIFY(ChooseMenu(principale, Qt::Key_A));
-            ticker.stop();
-            QVERIFY(!step.TimedOut());
-            QCOMPARE(warningsAt.size(), opening + 1);
-            QVERIFY2(warningsAt.last() >= FolderScan::ReadBoundMs - 50 &&
-                         warningsAt.last() < FolderScan::ReadBoundMs + 1000,
-                     qPrintable(QString::number(warningsAt.last())));
-            QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
-            if (opening == 0)
-                threadsAfterFirst = Threads();
-        }
-        silent.End();
-        QCOMPARE(texts, QStringList(2, Warnings::FileNotFound()));
-        QVERIFY2(Threads() <= threadsAfterFirst,
-                 qPrintable(QStringLiteral("%1 threads, %2 after the first opening")
-                                .arg(Threads())
-                                .arg(threadsAfterFirst)));
-    }
-
     // A Down arrow onto a drive that does not answer: warning [3] once the read's bound has
     // passed, the event loop running all along, and the lists where they were. The dialog is
     // not closed meanwhile, as a window behind a modal one is not. Picked again, the drive gets
@@ -576,6 +527,64 @@ private slots:
                  qPrintable(
                      QStringLiteral("%1 threads, %2 before").arg(threadsAfter).arg(threadsBefore)));
         QVERIFY(visibleAtWarning && visibleAfter);
+    }
+
+    // A name typed into the dialog on a drive that does not answer: "&Apri" shows warning [6]
+    // once the length query's bound has passed, the event loop running all along. A second
+    // opening with the same name makes no second thread: the first query still waits.
+    void typedNameOnADriveThatDoesNotAnswer()
+    {
+        const QString hanging = m_drive.path() + QStringLiteral("-muta");
+        SilentDrive silent(hanging);
+        QVERIFY(silent.FolderMade());
+        if (!silent.failure().isEmpty())
+            QSKIP(qPrintable(silent.failure()));
+        FrmPrincipale principale;
+        principale.show();
+        QVERIFY(WaitExposed(&principale));
+        QList<qint64> warningsAt;
+        QStringList texts;
+        QElapsedTimer clock;
+        ModalWatch boxes([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
+                         [&](QWidget *box) {
+                             warningsAt << clock.elapsed();
+                             texts << static_cast<QMessageBox *>(box)->text();
+                             static_cast<QMessageBox *>(box)->accept();
+                         });
+        qint64 lastTick = 0, longestPause = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestPause = qMax(longestPause, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        int threadsAfterFirst = -1;
+        for (int opening = 0; opening < 2; ++opening) {
+            ModalStep step(QStringLiteral("frmfiles"), [&](QDialog *dialog) {
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile")),
+                                 hanging + QStringLiteral("/pagina.htm"));
+                clock.start();
+                lastTick = 0;
+                ticker.start(20);
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdok")),
+                                  Qt::LeftButton);
+            });
+            QVERIFY(ChooseMenu(principale, Qt::Key_A));
+            ticker.stop();
+            QVERIFY(!step.TimedOut());
+            QCOMPARE(warningsAt.size(), opening + 1);
+            QVERIFY2(warningsAt.last() >= FolderScan::ReadBoundMs - 50 &&
+                         warningsAt.last() < FolderScan::ReadBoundMs + 1000,
+                     qPrintable(QString::number(warningsAt.last())));
+            QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
+            if (opening == 0)
+                threadsAfterFirst = Threads();
+        }
+        silent.End();
+        QCOMPARE(texts, QStringList(2, Warnings::FileNotFound()));
+        QVERIFY2(Threads() <= threadsAfterFirst,
+                 qPrintable(QStringLiteral("%1 threads, %2 after the first opening")
+                                .arg(Threads())
+                                .arg(threadsAfterFirst)));
     }
 
     // On X, a click on "&Annulla" while the drive is read is not taken then: the user's input
