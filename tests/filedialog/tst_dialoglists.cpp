@@ -168,6 +168,10 @@ private:
     QString m_failure;
 };
 
+// This program's file, named before the namespace below is made: in a chroot, the kernel cannot
+// name it from there.
+const QString g_self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+
 // As root, the test's mounts stay in a mount namespace of its own where the machine allows one;
 // they are undone at the end either way. Made before main, so that the program's disk helper,
 // forked first thing, sees them too.
@@ -664,8 +668,7 @@ private slots:
                                QStringLiteral(":detect_leaks=0"));
         again.setProcessEnvironment(environment);
         again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        again.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("exitWhileADriveHangs")});
+        again.start(g_self, {QStringLiteral("exitWhileADriveHangs")});
         const bool ended = again.waitForFinished(FolderScan::ReadBoundMs + 15000);
         const QByteArray output = again.readAllStandardOutput();
         if (!ended) {
