@@ -166,12 +166,17 @@ private slots:
     // than queueing it where nothing will run it; one that has a thread queues it.
     void threadsPastTheBoundRefuseWork()
     {
-        std::mutex mutex;
-        std::condition_variable released;
-        bool release = false;
-        const auto hold = [&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            released.wait(lock, [&] { return release; });
+        // Held by the work too: the pools' threads end after the test has.
+        struct Gate
+        {
+            std::mutex mutex;
+            std::condition_variable released;
+            bool release = false;
+        };
+        const auto gate = std::make_shared<Gate>();
+        const auto hold = [gate] {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->released.wait(lock, [&] { return gate->release; });
         };
         std::vector<std::unique_ptr<DiskPool>> pools;
         int taken = 0, refused = 0;
@@ -181,10 +186,10 @@ private slots:
         }
         const bool queuedBehind = pools.front()->Run(hold);
         {
-            const std::lock_guard<std::mutex> lock(mutex);
-            release = true;
+            const std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->release = true;
         }
-        released.notify_all();
+        gate->released.notify_all();
         QVERIFY2(taken <= DiskPool::ProgramMaxThreads, qPrintable(QString::number(taken)));
         QVERIFY(refused >= 8);
         QVERIFY(queuedBehind);
