@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -70,6 +69,13 @@ QString UnitOf(const QKeyEvent &key)
 
 CaretReader::CaretReader(QWebEngineView *view) : QObject(view), m_view(view) {}
 
+// The page answers the questions still open as it goes, which can be after the reader and the
+// view's own parts are gone.
+CaretReader::~CaretReader()
+{
+    *m_alive = false;
+}
+
 void CaretReader::KeyPressed(const QKeyEvent &key)
 {
     const QString unit = UnitOf(key);
@@ -95,22 +101,21 @@ void CaretReader::PageShown()
 // back in the page, so that the next key's question knows the caret's place before the key.
 void CaretReader::NotePlace()
 {
-    m_view->page()->runJavaScript(
-        Question.arg(QStringLiteral("character")), QWebEngineScript::ApplicationWorld,
-        [this, view = QPointer<QWebEngineView>(m_view)](const QVariant &answer) {
-            const QStringList found = answer.toStringList();
-            if (view && found.size() == 2)
-                m_lastPlace = found[0];
-        });
+    m_view->page()->runJavaScript(Question.arg(QStringLiteral("character")),
+                                  QWebEngineScript::ApplicationWorld,
+                                  [this, alive = m_alive](const QVariant &answer) {
+                                      const QStringList found = answer.toStringList();
+                                      if (*alive && found.size() == 2)
+                                          m_lastPlace = found[0];
+                                  });
 }
 
 void CaretReader::Ask(const QString &unit, int question, int attempts)
 {
     m_view->page()->runJavaScript(
         Question.arg(unit), QWebEngineScript::ApplicationWorld,
-        [this, unit, question, attempts,
-         view = QPointer<QWebEngineView>(m_view)](const QVariant &answer) {
-            if (!view || question != m_question)
+        [this, unit, question, attempts, alive = m_alive](const QVariant &answer) {
+            if (!*alive || question != m_question)
                 return;
             const QStringList found = answer.toStringList();
             if (found.size() != 2)

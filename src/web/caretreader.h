@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QKeyEvent;
 class QWebEngineView;
 
@@ -16,6 +18,7 @@ class CaretReader : public QObject
 {
 public:
     explicit CaretReader(QWebEngineView *view);
+    ~CaretReader() override;
 
     // The view calls this for each key that the page gets.
     void KeyPressed(const QKeyEvent &key);
@@ -32,4 +35,5 @@ private:
     QWebEngineView *m_view;
     QString m_lastPlace; // where the caret was when it was last told
     int m_question = 0;  // the latest key's: answers to earlier keys are dropped
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the page's late answers
 };
