@@ -20,9 +20,12 @@
 
 #include "web/leavingwatch.h"
 
+#include <QList>
 #include <QWebEngineView>
 
 #include <memory>
+
+#include <sys/types.h>
 
 class CaretReader;
 class FindBar;
@@ -63,6 +66,7 @@ private:
     void RendererEnded();
     void PageShown(bool ok);
     void ShowNotice(const QString &text);
+    void ShowEngineNotice();
     void WatchBigPages();
     void HideWhileStreaming(const QUrl &address);
     void ShowStreamedPage();
@@ -86,5 +90,6 @@ private:
     QUrl m_loading;                       // the address the main frame is loading
     QUrl m_streaming;                     // the big page streaming in unseen
     bool m_rendererStarted = false;       // since the last renderer ended
+    QList<pid_t> m_zygotes;               // the engine's, as its first renderer found them
     LeavingWatch m_leaving{this};
 };
