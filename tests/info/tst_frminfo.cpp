@@ -28,7 +28,7 @@ const QString NotaHardware = QStringLiteral(
     "Pentium I a 200 Mh, 32 MB di memoria Ram, e su computer con CPU Pentium 4 a 200 Ghz con "
     "256 Mb di ram.");
 
-template <class T> T *Controllo(QWidget &window, const char *name)
+template <class T> T *Control(QWidget &window, const char *name)
 {
     return window.findChild<T *>(QLatin1String(name));
 }
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(FrmInfo::AgreementText(), expected);
 
         FrmInfo info;
-        auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
+        auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
         QVERIFY(txtabout);
         QCOMPARE(txtabout->toPlainText(), lines.join(QLatin1Char('\n')));
         QCOMPARE(txtabout->document()->blockCount(), 8);
@@ -113,7 +113,7 @@ private slots:
     void contrattoRebuildsTheText()
     {
         FrmInfo info;
-        auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
+        auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
         const QString awaited = txtabout->toPlainText();
         QTest::keyClicks(txtabout, QStringLiteral("modificato"));
         QVERIFY(txtabout->toPlainText() != awaited);
@@ -134,10 +134,10 @@ private slots:
         QVERIFY(qAbs((info.y() - screen.top()) - (screen.bottom() - info.geometry().bottom())) <=
                 1);
 
-        auto *frameinfo = Controllo<QGroupBox>(info, "FrameInfo");
-        auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
-        auto *lblinfo = Controllo<QLabel>(info, "LblInfo");
-        auto *commandesci = Controllo<QPushButton>(info, "CommandEsci");
+        auto *frameinfo = Control<QGroupBox>(info, "FrameInfo");
+        auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
+        auto *lblinfo = Control<QLabel>(info, "LblInfo");
+        auto *commandesci = Control<QPushButton>(info, "CommandEsci");
         QVERIFY(frameinfo && txtabout && lblinfo && commandesci);
 
         QCOMPARE(frameinfo->parentWidget(), &info);
@@ -165,7 +165,7 @@ private slots:
     {
         FrmInfo info;
         for (const char *name : {"FrameInfo", "LblInfo"}) {
-            const QFont font = Controllo<QWidget>(info, name)->font();
+            const QFont font = Control<QWidget>(info, name)->font();
             QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
             QCOMPARE(font.pointSizeF(), 8.25);
             QCOMPARE(font.weight(), QFont::Bold);
@@ -173,7 +173,7 @@ private slots:
         }
         const QFont byDefault = QApplication::font();
         for (const char *name : {"TxtAbout", "CommandEsci"}) {
-            const QFont font = Controllo<QWidget>(info, name)->font();
+            const QFont font = Control<QWidget>(info, name)->font();
             QCOMPARE(font.family(), byDefault.family());
             QCOMPARE(font.pointSizeF(), byDefault.pointSizeF());
             QCOMPARE(font.weight(), byDefault.weight());
@@ -217,8 +217,8 @@ private slots:
         ModalStep steps(QStringLiteral("FrmInfo"), [&outcome](QDialog *dialog) {
             auto &window = *static_cast<FrmInfo *>(dialog);
             QPointer<FrmInfo> info(&window);
-            auto *txtabout = Controllo<QPlainTextEdit>(window, "TxtAbout");
-            auto *commandesci = Controllo<QPushButton>(window, "CommandEsci");
+            auto *txtabout = Control<QPlainTextEdit>(window, "TxtAbout");
+            auto *commandesci = Control<QPushButton>(window, "CommandEsci");
             outcome.stepsRun = true;
             outcome.initialFocus = QApplication::focusWidget()->objectName();
 
@@ -278,7 +278,7 @@ private slots:
             comDuring = m_principale->Com;
             askedFor = true;
             if (mode == QLatin1String("click"))
-                QTest::mouseClick(Controllo<QPushButton>(*info, "CommandEsci"), Qt::LeftButton);
+                QTest::mouseClick(Control<QPushButton>(*info, "CommandEsci"), Qt::LeftButton);
             else if (mode == QLatin1String("alt+e"))
                 QTest::keyClick(info, Qt::Key_E, Qt::AltModifier);
             else
@@ -304,7 +304,7 @@ private slots:
             int firstVisibleLine = -1;
         };
         const auto read = [](FrmInfo &info) {
-            auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
+            auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
             return Lettura{txtabout->toPlainText(), txtabout->verticalScrollBar()->value(),
                            txtabout->textCursor().position(),
                            txtabout->cursorForPosition(QPoint(2, 2)).blockNumber()};
@@ -314,11 +314,11 @@ private slots:
         {
             ModalStep steps(QStringLiteral("FrmInfo"), [&](QDialog *dialog) {
                 auto &info = *static_cast<FrmInfo *>(dialog);
-                auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
+                auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
                 QTest::keyClicks(txtabout, QStringLiteral("testo aggiunto"));
                 QTest::keyClick(txtabout, Qt::Key_End, Qt::ControlModifier);
                 firstAfterChange = read(info);
-                QTest::mouseClick(Controllo<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
+                QTest::mouseClick(Control<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
             });
             QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
         }
@@ -332,7 +332,7 @@ private slots:
             ModalStep steps(QStringLiteral("FrmInfo"), [&](QDialog *dialog) {
                 auto &info = *static_cast<FrmInfo *>(dialog);
                 second = read(info);
-                QTest::mouseClick(Controllo<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
+                QTest::mouseClick(Control<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
             });
             QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
         }

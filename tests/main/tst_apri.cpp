@@ -17,7 +17,7 @@ using namespace Harness;
 namespace {
 
 // What the user does in the dialog.
-enum class Gesto {
+enum class Gesture {
     Typed,  // types the name, then clicks "&OK"
     Picked, // clicks the file in the list, then presses Enter
     Esc,    // presses Esc
@@ -33,27 +33,27 @@ class TstApri : public QObject
 private:
     // Runs "&Apri" through the menu keys with that gesture in the dialog; returns once the
     // command has ended (every warning box is read and closed by the catcher).
-    void Apri(Gesto gesture, const QString &name = QString())
+    void Open(Gesture gesture, const QString &name = QString())
     {
         bool done = false;
         ModalStep step(QStringLiteral("frmfiles"), [&](QDialog *dialog) {
             switch (gesture) {
-            case Gesto::Typed:
+            case Gesture::Typed:
                 QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile")),
                                  name);
                 QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdok")),
                                   Qt::LeftButton);
                 break;
-            case Gesto::Picked: {
+            case Gesture::Picked: {
                 auto *list = dialog->findChild<FileList *>(QStringLiteral("filfile"));
                 ClickRow(list, name);
                 QTest::keyClick(list, Qt::Key_Return);
                 break;
             }
-            case Gesto::Esc:
+            case Gesture::Esc:
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 break;
-            case Gesto::Cancel:
+            case Gesture::Cancel:
                 QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdannulla")),
                                   Qt::LeftButton);
                 break;
@@ -68,7 +68,7 @@ private:
     }
 
     // Waits for the navigation that the last command started and returns the page's text.
-    QString Pagina(QSignalSpy &loads)
+    QString ShownPage(QSignalSpy &loads)
     {
         if (!WaitForLoad(loads))
             return QStringLiteral("<no page loaded>");
@@ -109,11 +109,11 @@ private slots:
         QTest::addColumn<int>("gesture");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("picked, Enter") << int(Gesto::Picked) << "due.htm"
+        QTest::newRow("picked, Enter") << int(Gesture::Picked) << "due.htm"
                                        << "pagina due";
-        QTest::newRow("typed bare name") << int(Gesto::Typed) << "uno.htm"
+        QTest::newRow("typed bare name") << int(Gesture::Typed) << "uno.htm"
                                          << "pagina uno";
-        QTest::newRow("typed other extension") << int(Gesto::Typed) << "testo.txt"
+        QTest::newRow("typed other extension") << int(Gesture::Typed) << "testo.txt"
                                                << "solo testo";
     }
 
@@ -123,26 +123,26 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QSignalSpy loads(m_principale->WB1(), &QWebEngineView::loadFinished);
-        Apri(Gesto(gesture), name);
+        Open(Gesture(gesture), name);
         QVERIFY(m_warnings->m_boxes.isEmpty());
         QCOMPARE(m_principale->property("NomeFile").toString(),
-                 Gesto(gesture) == Gesto::Picked ? m_folder->File(name) : name);
-        QCOMPARE(Pagina(loads), text);
+                 Gesture(gesture) == Gesture::Picked ? m_folder->File(name) : name);
+        QCOMPARE(ShownPage(loads), text);
         QCOMPARE(m_principale->WB1()->url(), LocalScheme::Address(m_folder->File(name)));
     }
 
     void cancelBeforeAnyConfirmWarns_data()
     {
         QTest::addColumn<int>("gesture");
-        QTest::newRow("Esc") << int(Gesto::Esc);
-        QTest::newRow("Annulla") << int(Gesto::Cancel);
+        QTest::newRow("Esc") << int(Gesture::Esc);
+        QTest::newRow("Annulla") << int(Gesture::Cancel);
     }
 
     void cancelBeforeAnyConfirmWarns()
     {
         QFETCH(int, gesture);
         QSignalSpy started(m_principale->WB1(), &QWebEngineView::loadStarted);
-        Apri(Gesto(gesture));
+        Open(Gesture(gesture));
         QCOMPARE(m_warnings->Texts(), QStringList{Warnings::FileNotFound()});
         QVERIFY(m_principale->NomeFile.isEmpty());
         // The empty page answers from its renderer: a navigation asked for would have started.
@@ -155,16 +155,16 @@ private slots:
     void cancelAfterAPageNavigatesAgain()
     {
         QSignalSpy loads(m_principale->WB1(), &QWebEngineView::loadFinished);
-        Apri(Gesto::Picked, QStringLiteral("uno.htm"));
-        QCOMPARE(Pagina(loads), QStringLiteral("pagina uno"));
+        Open(Gesture::Picked, QStringLiteral("uno.htm"));
+        QCOMPARE(ShownPage(loads), QStringLiteral("pagina uno"));
         const QString name = m_principale->NomeFile;
 
         QSignalSpy started(m_principale->WB1(), &QWebEngineView::loadStarted);
-        Apri(Gesto::Esc);
+        Open(Gesture::Esc);
         QCOMPARE(m_principale->NomeFile, name);
         QVERIFY(m_warnings->m_boxes.isEmpty());
         QVERIFY(WaitForSignals(started));
-        QCOMPARE(Pagina(loads), QStringLiteral("pagina uno"));
+        QCOMPARE(ShownPage(loads), QStringLiteral("pagina uno"));
     }
 
     // A name that does not lead to a file with content: warning [6], NomeFile holds the name
@@ -181,12 +181,12 @@ private slots:
     {
         QFETCH(QString, name);
         QSignalSpy loads(m_principale->WB1(), &QWebEngineView::loadFinished);
-        Apri(Gesto::Picked, QStringLiteral("uno.htm"));
-        QCOMPARE(Pagina(loads), QStringLiteral("pagina uno"));
+        Open(Gesture::Picked, QStringLiteral("uno.htm"));
+        QCOMPARE(ShownPage(loads), QStringLiteral("pagina uno"));
         const QUrl shown = m_principale->WB1()->url();
 
         QSignalSpy started(m_principale->WB1(), &QWebEngineView::loadStarted);
-        Apri(Gesto::Typed, name);
+        Open(Gesture::Typed, name);
         QCOMPARE(m_warnings->Texts(), QStringList{Warnings::FileNotFound()});
         QCOMPARE(m_warnings->m_boxes.first().m_title, QStringLiteral("Errore"));
         QCOMPARE(m_principale->NomeFile, name);
@@ -202,8 +202,8 @@ private slots:
     {
         QSignalSpy loads(m_principale->WB1(), &QWebEngineView::loadFinished);
         for (int turn = 0; turn < 2; ++turn) {
-            Apri(Gesto::Picked, QStringLiteral("due.htm"));
-            QCOMPARE(Pagina(loads), QStringLiteral("pagina due"));
+            Open(Gesture::Picked, QStringLiteral("due.htm"));
+            QCOMPARE(ShownPage(loads), QStringLiteral("pagina due"));
             QCOMPARE(m_principale->findChildren<QDialog *>().size(), 0);
         }
         QVERIFY(m_warnings->m_boxes.isEmpty());
