@@ -1,6 +1,7 @@
 #include "harness.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/leavingwatch.h"
 #include "web/localscheme.h"
 #include "web/sharedscripts.h"
 
@@ -44,8 +45,10 @@ namespace {
 const QString Secret = QStringLiteral("LINDAVO-SECRET-4711");
 constexpr int LoadTimeout = 20000;
 constexpr int LateShareSeconds = 3;
-// How long the user reads a box: longer than the renderer watch waits for any answer.
-constexpr int BoxReadMs = 7000;
+// How long the user reads a box, and a page keeps its renderer busy: longer than the renderer
+// watch waits for any answer.
+constexpr int BoxReadMs = LeavingWatch::HandoverTimeoutMs + 2000;
+constexpr int BusyMs = LeavingWatch::HandoverTimeoutMs + 1500;
 
 // Servers on the loopback, and what the test process itself sends them, all made before
 // main(), so before the network filter: a page's attempts can then be asked about.
@@ -552,7 +555,9 @@ private slots:
         QFile page(busy);
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<!DOCTYPE html><html><body><p>Busy.</p><script>addEventListener('load', () => "
-                   "setTimeout(() => { const end = Date.now() + 6500; while (Date.now() < end); "
+                   "setTimeout(() => { const end = Date.now() + " +
+                   QByteArray::number(BusyMs) +
+                   "; while (Date.now() < end); "
                    "document.title = 'done' }))</script></body></html>");
         page.close();
         BrowserView view;
@@ -623,10 +628,10 @@ private slots:
                     QByteArray::number(line * 7) + "</span>; <span class=\"comment\">// line " +
                     QByteArray::number(line) +
                     " of the listing, as a source page shows it</span>\n";
-        html +=
-            "</pre><script>const end = Date.now() + 6500; let walks = 0; while (Date.now() < end) "
-            "{ document.querySelectorAll('span.id').forEach(s => s.dataset.seen = walks); "
-            "++walks } document.title = 'whole'</script></body></html>";
+        html += "</pre><script>const end = Date.now() + " + QByteArray::number(BusyMs) +
+                "; let walks = 0; while (Date.now() < end) "
+                "{ document.querySelectorAll('span.id').forEach(s => s.dataset.seen = walks); "
+                "++walks } document.title = 'whole'</script></body></html>";
         QVERIFY(html.size() > 4 * 1024 * 1024);
         const QString big = Fixture("listing.htm");
         QVERIFY(Harness::WriteFile(big, html));
