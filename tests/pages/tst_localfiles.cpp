@@ -1,6 +1,7 @@
 #include "harness.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/enginezygotes.h"
 #include "web/leavingwatch.h"
 #include "web/localscheme.h"
 #include "web/sharedscripts.h"
@@ -236,25 +237,6 @@ bool CopyFont(const QString &fileName)
                     QDirIterator::Subdirectories);
     return it.hasNext() && QDir().mkpath(QFileInfo(fileName).path()) &&
            QFile::copy(it.next(), fileName);
-}
-
-// The web engine's zygotes: children of this process (of any of its threads) started as one.
-QList<pid_t> Zygotes()
-{
-    QList<pid_t> zygotes;
-    QDirIterator threads(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (threads.hasNext()) {
-        QFile children(threads.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : children.readAll().split(' ')) {
-            QFile command(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child)));
-            if (!child.trimmed().isEmpty() && command.open(QIODevice::ReadOnly) &&
-                command.readAll().contains("--type=zygote"))
-                zygotes << pid_t(child.toInt());
-        }
-    }
-    return zygotes;
 }
 
 // Swaps the link `name` between pointing to `good` and to `other`, as fast as it can, while it
@@ -1058,11 +1040,11 @@ private slots:
                            "non riesce ad avviarsi.\n\nChiudi il programma con «Esci» dal menu "
                            "«Files» e avvialo di nuovo.");
         const auto told = [&] { return notice->isVisible() && notice->text() == engineNotice; };
-        const QList<pid_t> zygotes = Zygotes();
+        const QList<pid_t> zygotes = EngineZygotes::Running();
         QVERIFY(!zygotes.isEmpty());
         for (const pid_t zygote : zygotes)
             QCOMPARE(kill(zygote, SIGKILL), 0);
-        QVERIFY(Harness::WaitFor([] { return Zygotes().isEmpty(); }));
+        QVERIFY(Harness::WaitFor([] { return EngineZygotes::Running().isEmpty(); }));
         view.Navigate(Fixture("open/shown.htm"));
         QVERIFY(Harness::WaitFor(told, LoadTimeout));
 
