@@ -70,7 +70,6 @@ private:
                    bool enabled = true);
     static void ActivateFirstItem(QMenu *menu);
     bool ViewKey(const QKeyEvent *key);
-    void FollowCaret(QEvent *event);
     void Zoom(int steps);
     void Find();
     void Print();
@@ -79,12 +78,12 @@ private:
 
     WebPage *m_page = nullptr;
     FindBar *m_findBar = nullptr;
-    CaretReader *m_caretReader = nullptr; // with a screen reader on the desktop
-    std::unique_ptr<QPrinter> m_printer;  // while a print runs
-    QLabel *m_notice;                     // the program's own word when no renderer shows the page
-    QLabel *m_picture;                    // the page left, while a big page streams in unseen
-    QUrl m_loading;                       // the address the main frame is loading
-    QUrl m_streaming;                     // the big page streaming in unseen
-    bool m_rendererStarted = false;       // since the last renderer ended
+    CaretReader *m_caretReader;          // F7, on from the start with a screen reader
+    std::unique_ptr<QPrinter> m_printer; // while a print runs
+    QLabel *m_notice;                    // the program's own word when no renderer shows the page
+    QLabel *m_picture;                   // the page left, while a big page streams in unseen
+    QUrl m_loading;                      // the address the main frame is loading
+    QUrl m_streaming;                    // the big page streaming in unseen
+    bool m_rendererStarted = false;      // since the last renderer ended
     LeavingWatch m_leaving{this};
 };
