@@ -63,9 +63,9 @@ void FitScreen(QWidget *dialog, int borders)
 // Worked out in device pixels, where the border's width is given, so that the whole window
 // stands centred at any scale factor. The position given to Qt is that of the border's outer
 // corner.
-void SetBorderAndCentre(QWidget *dialog)
+void PlaceDialog(QWidget *dialog)
 {
-    const int borders = 2 * Platform::ThinBorder(dialog);
+    const int borders = 2 * Platform::SetThinBorder(dialog);
     FitScreen(dialog, borders);
     const QScreen *screen = dialog->screen();
     const qreal ratio = screen->devicePixelRatio();

@@ -38,7 +38,7 @@ frmfiles::frmfiles(QString &nomeFile, QString &com, QWidget *parent)
     SetUpHints();
     SetAccessibility();
     ConnectEvents();
-    SetBorderAndCentre(this);
+    PlaceDialog(this);
     Load();
 }
 

@@ -48,7 +48,7 @@ FrmInfo::FrmInfo(QWidget *parent) : QDialog(parent)
     setFixedSize(InfoArea);
     CreateFrameInfo();
     CreateCommandEsci();
-    SetBorderAndCentre(this);
+    PlaceDialog(this);
     SetAccessibility();
     Load();
 }

@@ -123,7 +123,7 @@ void TakeFocus(QWidget *window)
     window->window()->activateWindow();
 }
 
-int ThinBorder(QWidget *window)
+int SetThinBorder(QWidget *window)
 {
 #ifdef Q_OS_LINUX
     if (IsX11()) {

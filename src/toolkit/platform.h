@@ -19,11 +19,11 @@ void KeepOutOfTaskbar(QWidget *window);
 // focus itself. Call when the window is shown and after every modal window over it closes.
 void TakeFocus(QWidget *window);
 
-// A thin fixed border and no title bar for a top-level window, and the width of that border
-// in device pixels on each side of the client area. On X11 the window manager is asked for its
+// Gives a top-level window a thin fixed border and no title bar; returns the width of that
+// border in device pixels on each side of the client area. On X11 the window manager is asked for its
 // border alone (_MOTIF_WM_HINTS), and the X server draws a border of the same width where no
 // window manager frames the window; elsewhere the window flags give the border, and its width
 // is the one the platform reports. Call before the window is first shown.
-int ThinBorder(QWidget *window);
+int SetThinBorder(QWidget *window);
 
 } // namespace Platform
