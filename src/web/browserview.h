@@ -70,7 +70,7 @@ private:
                    bool enabled = true);
     static void ActivateFirstItem(QMenu *menu);
     bool ViewKey(const QKeyEvent *key);
-    void Zoom(int steps);
+    void Zoom(int steps); // by that many steps; none: back to 100%
     void Find();
     void Print();
     void PrintToFile(const QPrinter &printer);

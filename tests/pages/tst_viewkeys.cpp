@@ -363,6 +363,32 @@ private slots:
         Key(Qt::Key_F7);
     }
 
+    // The caret stays in sight: Page Down moves it a screenful on, Ctrl+End to the page's end,
+    // and the page scrolls with it.
+    void caretInSight()
+    {
+        QString body;
+        for (int i = 0; i < 80; ++i)
+            body += QStringLiteral("<p id=p%1>riga %1</p>").arg(i);
+        Open(QStringLiteral("lungo.htm"), body, false);
+        Key(Qt::Key_F7);
+        const QString inSight = QStringLiteral(
+            "(r => scrollY > 0 && r.top >= 0 && r.bottom <= innerHeight)(getSelection()"
+            ".getRangeAt(0).getClientRects()[0])");
+        const QList<std::pair<int, Qt::KeyboardModifiers>> keys = {
+            {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_End, Qt::ControlModifier}};
+        for (const auto &[key, modifiers] : keys) {
+            const QString before = Caret();
+            Input()->setAccessibleDescription(QString());
+            Key(key, modifiers);
+            QVERIFY(Harness::WaitFor([&] { return !Input()->accessibleDescription().isEmpty(); }));
+            QVERIFY2(Caret() != before, qPrintable(before));
+            QVERIFY(Harness::RunScript(View().page(), inSight).toBool());
+        }
+        QCOMPARE(Caret(), QStringLiteral("p79:7"));
+        Key(Qt::Key_F7);
+    }
+
     void cleanupTestCase() { m_view.reset(); }
 };
 
