@@ -31,32 +31,78 @@ const QString Script = QStringLiteral(R"((function (alter, direction, granularit
         s.modify('move', 'forward', 'character');
         s.modify('move', 'backward', 'character');
     }
-    const box = () => {
+    // Where a place shows: by the letter after it, which is on the line where a line break
+    // leaves it, else by the place itself, else by the element at it.
+    const rectAt = (node, offset) => {
         const at = document.createRange();
-        at.setStart(s.focusNode, s.focusOffset);
+        at.setStart(node, offset);
+        if (node.nodeType === Node.TEXT_NODE && offset < node.length) {
+            at.setEnd(node, offset + 1);
+            const letter = at.getClientRects()[0];
+            if (letter)
+                return new DOMRect(letter.left, letter.top, 0, letter.height);
+            at.collapse(true);
+        }
         const rect = at.getClientRects()[0];
         if (rect)
             return rect;
-        const node = s.focusNode.childNodes[s.focusOffset] || s.focusNode;
-        return (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement)
+        const element = node.childNodes[offset] || node;
+        return (element.nodeType === Node.ELEMENT_NODE ? element : element.parentElement)
             .getBoundingClientRect();
     };
-    if (granularity === 'page') {
+    const box = () => rectAt(s.focusNode, s.focusOffset);
+    // The first place of text that shows at x from the page's height y on, downward or upward,
+    // beyond the line from `top` to `bottom` (in the page's heights too); scrolled to.
+    // Left of a line's text (an indented list, say) the engine finds no text: looked for
+    // rightward.
+    const textAt = (x, y, down, top, bottom) => {
+        const start = scrollY, end = down ? document.documentElement.scrollHeight : 0;
+        const step = Math.max(2, (bottom - top) / 2);
+        let budget = 20000;
+        for (; budget > 0 && (down ? y < end : y > end); y += down ? step : -step) {
+            if (y < scrollY || y >= scrollY + innerHeight)
+                scrollTo({left: scrollX, top: y - innerHeight / 2, behavior: 'instant'});
+            for (let across = x; across < innerWidth && budget > 0; across += 16, --budget) {
+                const at = document.caretRangeFromPoint(across, y - scrollY);
+                if (!at || at.startContainer.nodeType !== Node.TEXT_NODE)
+                    continue;
+                const rect = rectAt(at.startContainer, at.startOffset);
+                if (down ? rect.top + scrollY >= bottom - 1 : rect.bottom + scrollY <= top + 1)
+                    return at;
+                break;
+            }
+        }
+        scrollTo({left: scrollX, top: start, behavior: 'instant'});
+        return null;
+    };
+    // Lines as they show, whatever the page's structure: the engine's own line steps stop at
+    // the edge of many a block.
+    let to = null;
+    if (granularity === 'line') {
+        const from = box();
+        const x = globalThis.caretColumn ?? from.left + 1;
+        globalThis.caretColumn = x;
+        const down = direction === 'forward';
+        to = textAt(x, (down ? from.bottom + 1 : from.top - 1) + scrollY, down,
+                    from.top + scrollY, from.bottom + scrollY);
+        if (!to)
+            s.modify(alter, direction, 'lineboundary');
+    } else if (granularity === 'page') {
         const from = box();
         const y = scrollY;
         scrollBy({top: (direction === 'forward' ? 0.9 : -0.9) * innerHeight, behavior: 'instant'});
-        const to = scrollY !== y &&
-            document.caretRangeFromPoint(from.left + 1, Math.min(Math.max(from.top +
-                from.height / 2, 1), innerHeight - 1));
+        to = scrollY !== y && textAt(from.left + 1, from.top + scrollY, true, -Infinity, -Infinity);
         if (!to)
             s.modify(alter, direction, 'documentboundary');
-        else if (alter === 'move')
-            s.collapse(to.startContainer, to.startOffset);
-        else
-            s.extend(to.startContainer, to.startOffset);
     } else if (alter) {
         s.modify(alter, direction, granularity);
     }
+    if (granularity !== 'line')
+        delete globalThis.caretColumn;
+    if (to && alter === 'move')
+        s.collapse(to.startContainer, to.startOffset);
+    else if (to)
+        s.extend(to.startContainer, to.startOffset);
     const at = [s.anchorNode, s.anchorOffset, s.focusNode, s.focusOffset];
     let text = '';
     if (unit) {

@@ -363,6 +363,29 @@ private slots:
         Key(Qt::Key_F7);
     }
 
+    // Down and Up go by the lines as they show, where the engine's own line step sticks at a
+    // picture, skips a line broken at a hyphen and goes across a table's row.
+    void caretByLinesAsShown()
+    {
+        Open(QStringLiteral("righe.htm"),
+             QStringLiteral("<p><a href=x><img width=40 height=20 alt=logo></a></p>"
+                            "<p style='width:3em'>aa multi-line cc</p><table><tr>"
+                            "<td>uno</td><td>due</td></tr><tr><td>tre</td></tr></table>"),
+             false);
+        Key(Qt::Key_F7);
+        const QList<std::pair<int, QString>> steps = {
+            {Qt::Key_Down, "aa"}, {Qt::Key_Down, "multi-"}, {Qt::Key_Down, "line"},
+            {Qt::Key_Down, "cc"}, {Qt::Key_Down, "uno"},    {Qt::Key_Down, "tre"},
+            {Qt::Key_Up, "uno"},  {Qt::Key_Up, "cc"},       {Qt::Key_Up, "line"},
+        };
+        for (const auto &[key, told] : steps) {
+            Input()->setAccessibleDescription(QString());
+            Key(key);
+            QCOMPARE(Told(told), told);
+        }
+        Key(Qt::Key_F7);
+    }
+
     // The caret stays in sight: Page Down moves it a screenful on, Ctrl+End to the page's end,
     // and the page scrolls with it.
     void caretInSight()
