@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# CI: builds the Debian package, checks its contents and metadata, extracts it into a scratch
-# root, and runs the end-to-end test on the extracted program: on an X server of its own with
-# openbox, keys only, from the first page to "&Esci".
+# CI: builds the Debian package with ./dev.sh package (dpkg-buildpackage from debian/), checks
+# its contents and metadata, extracts it into a scratch root, and runs the end-to-end test on
+# the extracted program: on an X server of its own with openbox, keys only, from the first
+# page to "&Esci".
 #   tools/ci-package.sh [BUILD_DIR]    default: $LINDAVO_BUILD_DIR, else build/
-# It installs what is missing of the packaging and test tools (tools/debian-packages.txt);
-# LINDAVO_JOBS limits the build's jobs (default: the number of cores).
+# It installs what is missing of the build's and the test suite's packages (debian/control)
+# and of the checks' own tools; LINDAVO_JOBS limits the build's jobs (default: the number of
+# cores).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-${LINDAVO_BUILD_DIR:-$here/build}}")
-jobs="${LINDAVO_JOBS:-$(nproc)}"
 app_id=io.github.lindavo.Lindavo
 
 step() { echo "== ci-package: $*"; }
@@ -21,46 +22,35 @@ fail() {
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Whoever ships the package names its maintainer; this check names one that is plainly no one's
-# (the reserved .invalid domain), unless one is given.
-export LINDAVO_MAINTAINER="${LINDAVO_MAINTAINER:-Lindavo package check <ci-package@lindavo.invalid>}"
+source "$here/tools/install.sh"
+# The end-to-end run needs the test suite's X tools; the checks need lintian and the validators of
+# desktop entries and AppStream data.
+{ install_build_deps && install_packages lintian desktop-file-utils appstream file; } ||
+    fail "the tools could not be installed"
 
-"$here/tools/packages.sh" install build package test || fail "the tools could not be installed"
+step "dpkg-buildpackage into $build"
+LINDAVO_BUILD_DIR="$build" "$here/dev.sh" package || fail "dpkg-buildpackage could not build the package"
 
-step "build in $build"
-if [ -f "$build/CMakeCache.txt" ]; then
-    cmake "$build" >/dev/null || fail "cmake could not configure $build"
-else
-    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||
-        fail "cmake could not configure $build"
-fi
-cmake --build "$build" -j"$jobs" || fail "the program did not build"
-
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+version=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)
+upstream=$(sed -n 's/^set(LINDAVO_VERSION "\(.*\)")$/\1/p' "$here/CMakeLists.txt")
+[ "$version" = "$upstream" ] ||
+    fail "debian/changelog's version $version is not the program's $upstream (CMakeLists.txt)"
 arch=$(dpkg --print-architecture)
-
-step "cpack"
-rm -f "$build"/lindavo_*_"$arch".deb
-(cd "$build" && cpack -G DEB) || fail "cpack could not build the package"
-debs=("$build"/lindavo_"$version"-*_"$arch".deb)
-[ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "cpack made no single lindavo_$version-*_$arch.deb"
-deb=${debs[0]}
+deb="$build/lindavo_${version}_$arch.deb"
+changes="$build/lindavo_${version}_$arch.changes"
+[ -f "$deb" ] && [ -f "$changes" ] || fail "dpkg-buildpackage made no $(basename "$deb") and .changes"
 
 step "metadata of $(basename "$deb")"
 dpkg-deb -I "$deb" || fail "dpkg-deb cannot read $deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = lindavo ] || fail "package name is '$(field Package)', not lindavo"
-[[ "$(field Version)" == "$version"-* ]] ||
-    fail "package version is '$(field Version)', not $version with a Debian revision"
-[ "$(field Maintainer)" = "$LINDAVO_MAINTAINER" ] ||
-    fail "the maintainer is '$(field Maintainer)', not the one set: $LINDAVO_MAINTAINER"
-for name in Section Description; do
+[ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)', not $version"
+for name in Maintainer Section Description; do
     [ -n "$(field "$name")" ] || fail "the package has no $name"
 done
-# Found by shlibdeps from the binary, not written by hand.
+# Found by dh_shlibdeps from the binary, not written by hand (Debian 13 names some t64).
 for lib in libc6 libqt6core6 libqt6widgets6 libqt6webenginewidgets6; do
-    field Depends | grep -Eq "(^|, )$lib( |,|$)" || fail "Depends lacks $lib: $(field Depends)"
+    field Depends | grep -Eq "(^|, )$lib(t64)?( |,|$)" || fail "Depends lacks $lib: $(field Depends)"
 done
 
 step "contents"
@@ -72,7 +62,7 @@ expected=(
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "./usr/share/metainfo/$app_id.metainfo.xml"
     ./usr/share/doc/lindavo/copyright
-    ./usr/share/doc/lindavo/changelog.Debian.gz
+    ./usr/share/doc/lindavo/changelog.gz
     ./usr/share/man/man1/lindavo.1.gz
 )
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
@@ -98,21 +88,35 @@ file -b "$root/usr/share/icons/hicolor/32x32/apps/$app_id.png" | grep -q 'PNG im
 
 step "AppStream data"
 if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $app_id.metainfo.xml"
+    # The program has no web site: appstream 1.0 (Debian 13) asks for one, which is advice to
+    # it here; Debian 12's knows no such check.
+    advice=()
+    [ "$(appstreamcli --version | sed -n 's/^AppStream version: \([0-9]*\)\..*/\1/p')" -lt 1 ] ||
+        advice=(--override=url-homepage-missing=info)
+    appstreamcli validate --no-net "${advice[@]}" "$metainfo" ||
+        fail "appstreamcli rejects $app_id.metainfo.xml"
     grep -q "<release version=\"$version\"" "$metainfo" ||
         fail "$app_id.metainfo.xml names no release $version"
 else
     echo "appstreamcli not installed: AppStream check skipped"
 fi
 
+step "copyright: the usage agreement of LICENSE as its licence text"
+# The text of the stand-alone License paragraph (the second field of that name), each line's
+# one leading blank and the "." of empty lines taken away.
+awk 'text; /^License: Lindavo-usage-agreement$/ && ++seen == 2 { text = 1 }' "$root/usr/share/doc/lindavo/copyright" |
+    sed -e 's/^ //' -e 's/^\.$//' >"$scratch/licence"
+cmp -s "$scratch/licence" "$here/LICENSE" ||
+    fail "debian/copyright's licence text is not LICENSE: $(diff "$here/LICENSE" "$scratch/licence" | head -n 5)"
+
 step "lintian: no error, no warning"
-lintian --allow-root "$deb" >"$scratch/lintian.log" 2>&1 || {
+lintian --allow-root "$changes" >"$scratch/lintian.log" 2>&1 || {
     cat "$scratch/lintian.log" >&2
-    fail "lintian failed on $(basename "$deb")"
+    fail "lintian failed on $(basename "$changes")"
 }
 if [ -s "$scratch/lintian.log" ]; then
     cat "$scratch/lintian.log" >&2
-    fail "lintian reports on $(basename "$deb")"
+    fail "lintian reports on $(basename "$changes")"
 fi
 
 step "apt can resolve what the package depends on"

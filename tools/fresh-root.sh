@@ -6,10 +6,10 @@
 #   e.g. tools/fresh-root.sh trixie './dev.sh test'
 # The command runs in /root/lindavo inside the root. Its environment holds HOME, PATH, LANG and
 # whatever LINDAVO_* and CI variables are set here (LINDAVO_JOBS limits the build and the tests).
-# The root is made with debootstrap (--variant=minbase) from the mirror this machine's apt uses
-# and kept as a tarball in $LINDAVO_ROOT_CACHE (default /var/cache/lindavo/fresh-root), made
-# again when older than $LINDAVO_ROOT_MAX_AGE days (default 7). Downloaded .deb files are kept
-# there too, in debs-SUITE/; the root still installs every package itself. Needs root.
+# The root is made by mmdebstrap (--variant=minbase, with the release's updates and security
+# sources) and kept as a tarball in $LINDAVO_ROOT_CACHE (default /var/cache/lindavo/fresh-root),
+# made again when older than $LINDAVO_ROOT_MAX_AGE days (default 7). Downloaded .deb files are
+# kept there too, in debs-SUITE/; the root still installs every package itself. Needs root.
 # LINDAVO_ROOT_PLAIN=1 makes it a plain chroot, whose / is no mount point of its own, as in
 # many containers.
 set -euo pipefail
@@ -34,28 +34,6 @@ tarball="$cache/$suite.tar"
 debs="$cache/debs-$suite"
 
 say() { echo "== fresh-root $suite: $*" >&2; }
-
-# The URI of the first apt source whose path ends in NAME (debian, debian-security).
-apt_uri() {
-    local name=$1
-    local file files=()
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] && files+=("$file")
-    done
-    [ ${#files[@]} -gt 0 ] || return 0
-    {
-        sed -n 's/^[[:space:]]*URIs:[[:space:]]*//p' "${files[@]}" | tr ' ' '\n'
-        sed -n 's/^[[:space:]]*deb[[:space:]]\+\(\[[^]]*\][[:space:]]\+\)\{0,1\}\([^[:space:]]*\).*/\2/p' \
-            "${files[@]}"
-    } | grep -E "/$name/?\$" | head -n1 | sed 's:/$::' || true
-}
-
-mirror=$(apt_uri debian)
-security=$(apt_uri debian-security)
-[ -n "$mirror" ] || {
-    echo "fresh-root: no Debian mirror found in /etc/apt/sources.list.d/" >&2
-    exit 2
-}
 
 root=
 mounts=()
@@ -109,36 +87,16 @@ mount_in_root() {
     mounts+=("$target")
 }
 
-# Unmounts whatever is still mounted below DIR (debootstrap mounts /proc and /sys there while
-# it works), then removes DIR and DIR.log.
-discard() {
-    local dir=$1 target
-    while read -r target; do
-        umount "$target" || umount -l "$target"
-    done < <(awk -v dir="$dir/" 'index($5, dir) == 1 { print $5 }' /proc/self/mountinfo | sort -r)
-    rm -rf --one-file-system "$dir" "$dir.log"
-}
-
-# Runs in a subshell of its own: its trap removes the unfinished root on every way out.
+# Runs in a subshell of its own: mmdebstrap writes the tarball beside the cached one, which it
+# replaces only when whole, and the subshell's trap removes an unfinished one.
 make_base() {
-    work=$(mktemp -d /var/tmp/lindavo-debootstrap.XXXXXX)
-    trap 'discard "$work"; rm -f "$tarball.new"' EXIT
+    source "$here/tools/install.sh"
+    install_packages mmdebstrap >&2
+    say "mmdebstrap"
+    trap 'rm -f "$tarball.new"' EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    "$here/tools/packages.sh" install fresh-root >&2
-    say "debootstrap from $mirror"
-    if ! debootstrap --variant=minbase "$suite" "$work" "$mirror" >"$work.log" 2>&1; then
-        tail -n 30 "$work.log" >&2
-        echo "fresh-root: debootstrap failed" >&2
-        return 1
-    fi
-    {
-        echo "deb $mirror $suite main"
-        echo "deb $mirror $suite-updates main"
-        [ -z "$security" ] || echo "deb $security $suite-security main"
-    } >"$work/etc/apt/sources.list"
-    rm -f "$work"/var/cache/apt/archives/*.deb
-    tar -C "$work" -cf "$tarball.new" .
+    mmdebstrap --quiet --variant=minbase --mode=root --format=tar "$suite" "$tarball.new"
     mv "$tarball.new" "$tarball"
 }
 
@@ -152,8 +110,7 @@ mkdir -p "$cache" "$debs"
 
 root=$(mktemp -d /var/tmp/lindavo-root-$suite.XXXXXX)
 tar -C "$root" -xf "$tarball"
-# As on a real system, where a normal user's programs run: mktemp made it (and debootstrap's
-# folder, which the tarball keeps) for root alone.
+# As on a real system, where a normal user's programs run: mktemp made it for root alone.
 chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Checks that the README's `./dev.sh run` starts the viewer: runs it under an Xvfb of its own,
-# waits for the viewer's main window to show, then ends the viewer and the Xvfb.
-#   tools/run-check.sh
-# The check itself needs Xvfb and xdotool: where they are missing it installs them first (as
-# root, only those two), and leaves everything the viewer needs to ./dev.sh.
+# Checks that the viewer starts: runs it under an Xvfb of its own, waits for the viewer's main
+# window to show, then ends the viewer and the Xvfb.
+#   tools/run-check.sh            the README's `./dev.sh run`, which may install and build first
+#   tools/run-check.sh PROGRAM    a built or installed program, e.g. /usr/bin/lindavo (the
+#                                 package's autopkgtest, debian/tests/control)
+# Xvfb and xdotool are test packages of debian/control: without PROGRAM it installs what is
+# missing of its Build-Depends first, those with them (as root, or with sudo); the
+# autopkgtest's Depends name them.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,10 +30,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-    apt-get -o DPkg::Lock::Timeout=900 update -q
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
-        --no-install-recommends xvfb xdotool
+if [ $# -eq 0 ]; then
+    source "$here/tools/install.sh"
+    install_build_deps
+    start=("$here/dev.sh" run)
+    program="${LINDAVO_BUILD_DIR:-$here/build}/src/lindavo"
+else
+    start=("$1")
+    program=$(command -v "$1") || fail "no program $1"
 fi
 mkfifo "$scratch/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" 2>"$scratch/xvfb.log" &
@@ -55,7 +62,7 @@ if command -v dbus-daemon >/dev/null; then
 fi
 
 # dev.sh execs the viewer, so this process becomes the viewer.
-"$here/dev.sh" run &
+"${start[@]}" &
 viewer_pid=$!
 deadline=$((SECONDS + window_timeout))
 window=
@@ -63,15 +70,15 @@ while [ -z "$window" ]; do
     kill -0 "$viewer_pid" 2>/dev/null || {
         wait "$viewer_pid" && status=0 || status=$?
         viewer_pid=
-        fail "./dev.sh run ended with status $status before a window showed"
+        fail "${start[*]} ended with status $status before a window showed"
     }
     [ $SECONDS -lt $deadline ] || fail "no window of the viewer within $window_timeout s"
     sleep 1
     window=$(xdotool search --onlyvisible --classname '^lindavo$' 2>/dev/null | head -n1 || true)
 done
-[ "$(readlink "/proc/$viewer_pid/exe")" = "$(realpath "${LINDAVO_BUILD_DIR:-$here/build}/src/lindavo")" ] ||
-    fail "the window does not belong to the viewer that ./dev.sh run started"
-echo "run-check: ./dev.sh run started the viewer (pid $viewer_pid, window $window on $DISPLAY)"
+[ "$(readlink "/proc/$viewer_pid/exe")" = "$(realpath "$program")" ] ||
+    fail "the window does not belong to the viewer that ${start[*]} started"
+echo "run-check: ${start[*]} started the viewer (pid $viewer_pid, window $window on $DISPLAY)"
 kill "$viewer_pid"
 wait "$viewer_pid" 2>/dev/null || true
 viewer_pid=

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QKeyEvent;
 class QWebEnginePage;
 class QWebEngineView;
@@ -21,6 +23,7 @@ class CaretReader : public QObject
 {
 public:
     CaretReader(QWebEngineView *view, bool on);
+    ~CaretReader() override;
 
     // The view's page, once it has one: the caret asks for none before.
     void SetPage(QWebEnginePage *page) { m_page = page; }
@@ -49,4 +52,5 @@ private:
     QWidget *m_mark; // the caret, drawn over the page
     bool m_on;
     bool m_givingBack = false; // a key the caret left to the page is on its way there
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the page's late answers
 };

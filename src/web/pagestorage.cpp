@@ -23,9 +23,6 @@ QString Source()
 
 void InstallOn(QWebEngineProfile *profile)
 {
-    QWebEngineScriptCollection *scripts = profile->scripts();
-    if (!scripts->find(ScriptName).isEmpty())
-        return;
     // In the page's own world, before its first script, in every frame: each document runs it
     // anew and so has a store of its own, which a frame of another file cannot reach.
     QWebEngineScript script;
@@ -34,7 +31,7 @@ void InstallOn(QWebEngineProfile *profile)
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
-    scripts->insert(script);
+    profile->scripts()->insert(script);
 }
 
 } // namespace PageStorage

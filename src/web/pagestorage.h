@@ -8,7 +8,7 @@ class QWebEngineProfile;
 // another page nor a frame nor the same page loaded again; nothing of it reaches the disk.
 namespace PageStorage {
 
-// A second call does nothing new.
+// The profile that owns its rules calls this once.
 void InstallOn(QWebEngineProfile *profile);
 
 } // namespace PageStorage

@@ -6,8 +6,8 @@ runs a command on an X server of its own:
     xharness.py [--window-manager] [--screen WxHxD] -- COMMAND [ARG...]
 
 The windows and the screen are read through python3-xlib (the core protocol and the Damage
-extension), the keys and clicks sent with xdotool (XTest); the X tools come from
-tools/debian-packages.txt. Every wait looks
+extension), the keys and clicks sent with xdotool (XTest); the X tools are among the test
+packages of debian/control. Every wait looks
 again each time the X server reports a change to what it watches (a window mapped, unmapped or
 destroyed, a property, the focus, drawing on the screen) and ends at its deadline at the latest.
 The keys and clicks reach the X server as a keyboard's and a mouse's do: no window is ever
