@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -201,6 +200,13 @@ CaretReader::CaretReader(QWebEngineView *view, bool on)
     m_mark->hide();
 }
 
+// The page answers the questions still open as it goes, which can be after the reader and the
+// view's own parts are gone.
+CaretReader::~CaretReader()
+{
+    *m_alive = false;
+}
+
 void CaretReader::Toggle()
 {
     m_on = !m_on;
@@ -239,8 +245,8 @@ void CaretReader::NotePlace()
         return;
     m_page->runJavaScript(Script.arg(QString(), QString(), QString(), QString()),
                           QWebEngineScript::ApplicationWorld,
-                          [this, view = QPointer<QWebEngineView>(m_view)](const QVariant &answer) {
-                              if (view && m_on)
+                          [this, alive = m_alive](const QVariant &answer) {
+                              if (*alive && m_on)
                                   Show(answer.toList());
                           });
 }
@@ -256,8 +262,8 @@ void CaretReader::Move(const QString &alter, const QString &direction, const QSt
     std::shared_ptr<QKeyEvent> copy(key.clone());
     m_page->runJavaScript(
         Script.arg(alter, direction, granularity, unit), QWebEngineScript::ApplicationWorld,
-        [this, copy, view = QPointer<QWebEngineView>(m_view)](const QVariant &answer) {
-            if (!view)
+        [this, copy, alive = m_alive](const QVariant &answer) {
+            if (!*alive)
                 return;
             if (answer.toString() == QLatin1String("page")) {
                 GiveBack(*copy);
