@@ -53,7 +53,7 @@ const QString Script = QStringLiteral(R"((function (alter, direction, granularit
     // The first place of text that shows at x from the page's height y on, downward or upward,
     // beyond the line from `top` to `bottom` (in the page's heights too); scrolled to.
     // Left of a line's text (an indented list, say) the engine finds no text: looked for
-    // rightward.
+    // rightward, by growing steps.
     const textAt = (x, y, down, top, bottom) => {
         const start = scrollY, end = down ? document.documentElement.scrollHeight : 0;
         const step = Math.max(2, (bottom - top) / 2);
@@ -61,7 +61,8 @@ const QString Script = QStringLiteral(R"((function (alter, direction, granularit
         for (; budget > 0 && (down ? y < end : y > end); y += down ? step : -step) {
             if (y < scrollY || y >= scrollY + innerHeight)
                 scrollTo({left: scrollX, top: y - innerHeight / 2, behavior: 'instant'});
-            for (let across = x; across < innerWidth && budget > 0; across += 16, --budget) {
+            for (let across = x, gap = 16; across < innerWidth && budget > 0;
+                 across += gap, gap *= 2, --budget) {
                 const at = document.caretRangeFromPoint(across, y - scrollY);
                 if (!at || at.startContainer.nodeType !== Node.TEXT_NODE)
                     continue;
