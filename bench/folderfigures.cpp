@@ -17,6 +17,7 @@
 #include <QFileSystemModel>
 #include <QListView>
 #include <QStringListModel>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <algorithm>
@@ -258,7 +259,7 @@ void AddIfMeasured(Samples &samples, double ms)
 // goal, since below it the time is the list views' own painting.
 void MeasureFolder(Report &report, const Options &options, const Fixtures &fixtures,
                    FrmPrincipale &principale, PaintedFloor &paintedFloor, const QString &label,
-                   const QString &folder, int expectedFiles, bool rawGoal)
+                   const QString &folder, int expectedFiles, bool rawGoal, bool rawOnly = false)
 {
     const QString name = QStringLiteral("1 folder change, ") + label;
     const Goal noGoal{Goal::None, 0, QStringLiteral("- (shown beside)")};
@@ -277,7 +278,10 @@ void MeasureFolder(Report &report, const Options &options, const Fixtures &fixtu
         std::fprintf(stderr, "folder change, %s, run %d of %d\n", qPrintable(label), run + 1, runs);
         double ours = -1, floor = -1, paintedFloorMs = -1, qfiledialog = -1;
         for (int step = 0; step < 4; ++step) {
-            switch ((step + run + 4) % 4) {
+            const int kind = (step + run + 4) % 4;
+            if (rawOnly && kind > 1)
+                continue;
+            switch (kind) {
             case 0:
                 ours = TimeFolderChange(principale, folder, expectedFiles);
                 break;
@@ -300,9 +304,53 @@ void MeasureFolder(Report &report, const Options &options, const Fixtures &fixtu
         AddIfMeasured(qt.peer, qfiledialog);
     }
     report.add(raw);
+    if (rawOnly)
+        return;
     report.add(painted);
     report.add(qt);
 }
+
+// A folder of a million names on a tmpfs, links to two files, one a page for every five names:
+// the read is far past the read's bound of silence and must still be read whole. Links cost the
+// tmpfs a name each, not a file.
+class MillionFolder
+{
+public:
+    static constexpr int Names = 1000000, Pages = Names / 5;
+
+    MillionFolder() : m_root(QStringLiteral("/dev/shm/lindavo-bench-XXXXXX"))
+    {
+        if (!m_root.isValid())
+            return;
+        const QByteArray folder = QFile::encodeName(path());
+        const QByteArray page = QFile::encodeName(m_root.filePath(QStringLiteral("p.htm")));
+        const QByteArray other = QFile::encodeName(m_root.filePath(QStringLiteral("a.txt")));
+        if (mkdir(folder.constData(), 0700) != 0 || !Touch(page) || !Touch(other))
+            return;
+        char name[64];
+        for (int index = 0; index < Names; ++index) {
+            const bool isPage = index % 5 == 0;
+            std::snprintf(name, sizeof name, "%s/n%07d.%s", folder.constData(), index,
+                          isPage ? "htm" : "txt");
+            if (link((isPage ? page : other).constData(), name) != 0)
+                return;
+        }
+        m_made = true;
+    }
+
+    bool made() const { return m_made; }
+    QString path() const { return m_root.filePath(QStringLiteral("milione")); }
+
+private:
+    static bool Touch(const QByteArray &name)
+    {
+        const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        return fd >= 0 && close(fd) == 0;
+    }
+
+    QTemporaryDir m_root;
+    bool m_made = false;
+};
 
 } // namespace
 
@@ -317,6 +365,13 @@ void MeasureFolderChange(Report &report, const Options &options, const Fixtures 
                   fixtures.bigFolder(), Fixtures::BigPages, true);
     MeasureFolder(report, options, fixtures, principale, paintedFloor, QStringLiteral("1k files"),
                   fixtures.smallFolder(), Fixtures::SmallPages, false);
+    std::fprintf(stderr, "folder change, 1M files: making the folder\n");
+    const MillionFolder million;
+    if (million.made())
+        MeasureFolder(report, options, fixtures, principale, paintedFloor,
+                      QStringLiteral("1M files"), million.path(), MillionFolder::Pages, true, true);
+    else
+        std::fprintf(stderr, "folder change, 1M files: no folder on /dev/shm, not measured\n");
     QDir::setCurrent(previous);
 }
 

@@ -1,4 +1,5 @@
 #include "main/frmprincipale.h"
+#include "main/quitsignals.h"
 #include "web/engine.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, BoundShutdown);
+    QuitSignals::Install();
 
     // The web engine starts after the window's first paint, with the window's view.
     FrmPrincipale principale;

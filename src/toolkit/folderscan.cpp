@@ -1,19 +1,12 @@
 #include "toolkit/folderscan.h"
 
+#include "toolkit/boundedwork.h"
 #include "toolkit/diskname.h"
 #include "toolkit/drives.h"
 #include "toolkit/toolkiterror.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
-#include <thread>
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QHash>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -69,7 +62,7 @@ static unsigned char TypeOf(DIR *dir, const dirent *entry)
     return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
 }
 
-static Listing ReadNow(const QString &folder)
+static Listing ReadNow(const QString &folder, BoundedWork::Signs &signs)
 {
     const std::optional<QByteArray> path = DiskName::Bytes(folder);
     const std::unique_ptr<DIR, int (*)(DIR *)> dir(path ? opendir(path->constData()) : nullptr,
@@ -78,6 +71,7 @@ static Listing ReadNow(const QString &folder)
         throw ToolkitError::PathNotFound();
     Listing listing;
     for (;;) {
+        signs.Give();
         errno = 0;
         const dirent *entry = readdir(dir.get());
         if (!entry) {
@@ -95,106 +89,27 @@ static Listing ReadNow(const QString &folder)
     }
 }
 
-namespace {
-
-// One read of a folder in a thread of its own. The thread holds it too, so a read given up on
-// ends whenever its disk answers, and touches nothing else then.
-struct PendingRead
+// The folders still being read from an earlier call are not read a second time.
+static BoundedWork &FolderReads()
 {
-    std::mutex mutex;
-    bool done = false;
-    bool givenUp = false;
-    std::optional<Listing> listing; // none when the folder could not be read
-    QEventLoop *waiting = nullptr;  // woken when the read ends
-};
-
-std::shared_ptr<PendingRead> StartRead(const QString &folder)
-{
-    auto read = std::make_shared<PendingRead>();
-    std::thread([read, folder] {
-        std::optional<Listing> listing;
-        try {
-            listing = ReadNow(folder);
-        } catch (const ToolkitError &) {
-        }
-        const std::lock_guard<std::mutex> lock(read->mutex);
-        read->done = true;
-        if (!read->givenUp)
-            read->listing = std::move(listing);
-        if (read->waiting)
-            QMetaObject::invokeMethod(read->waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    }).detach();
-    return read;
-}
-
-// While a read is waited for, the user's input stays queued for after it, as behind a program
-// that is busy, and no window closes, as none closes behind a modal window: closing the dialog
-// in the middle of its drive change would run its Unload there. Everything else goes on:
-// painting, timers, the page.
-class CloseRefusal : public QObject
-{
-public:
-    CloseRefusal() { QCoreApplication::instance()->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::Close)
-            return false;
-        event->ignore();
-        return true;
-    }
-};
-
-// Whether the read ended before the deadline.
-bool WaitFor(PendingRead &read, const QDeadlineTimer &deadline)
-{
-    QEventLoop loop;
-    {
-        const std::lock_guard<std::mutex> lock(read.mutex);
-        if (read.done)
-            return true;
-        read.waiting = &loop;
-    }
-    {
-        const CloseRefusal refusal;
-        QTimer::singleShot(int(deadline.remainingTime()), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    const std::lock_guard<std::mutex> lock(read.mutex);
-    read.waiting = nullptr;
-    read.givenUp = !read.done;
-    return read.done;
-}
-
-// The reads that did not end in time, by folder, on the UI thread alone.
-QHash<QString, std::shared_ptr<PendingRead>> &StuckReads()
-{
-    static QHash<QString, std::shared_ptr<PendingRead>> reads;
+    static BoundedWork reads;
     return reads;
 }
 
-} // namespace
-
-// A folder that is still being read from an earlier call is not read a second time: a disk
-// that does not answer holds one thread per folder, however often it is asked.
+// A folder that keeps giving names is read to its end however long it takes; one that gives
+// nothing for the bound is taken for one that cannot be read.
 Listing Read(const QString &folder)
 {
-    const QDeadlineTimer deadline(ReadBoundMs);
-    QHash<QString, std::shared_ptr<PendingRead>> &stuck = StuckReads();
-    if (const std::shared_ptr<PendingRead> earlier = stuck.value(folder)) {
-        if (!WaitFor(*earlier, deadline))
-            throw ToolkitError::PathNotFound();
-        stuck.remove(folder);
-    }
-    const std::shared_ptr<PendingRead> read = StartRead(folder);
-    if (!WaitFor(*read, deadline)) {
-        stuck.insert(folder, read);
+    auto listing = std::make_shared<std::optional<Listing>>();
+    const bool ended = FolderReads().Run(folder, [folder, listing](BoundedWork::Signs &signs) {
+        try {
+            *listing = ReadNow(folder, signs);
+        } catch (const ToolkitError &) {
+        }
+    });
+    if (!ended || !*listing)
         throw ToolkitError::PathNotFound();
-    }
-    if (!read->listing)
-        throw ToolkitError::PathNotFound();
-    return std::move(*read->listing);
+    return std::move(**listing);
 }
 
 Start ReadStart()

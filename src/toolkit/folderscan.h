@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/boundedwork.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -37,14 +39,15 @@ struct Listing
     Names files;
 };
 
-// How long a folder may take to be read before it counts as one that cannot be read.
-constexpr int ReadBoundMs = 1500;
+// How long a folder read may go without an answer of its disk before the folder counts as one
+// that cannot be read.
+constexpr int ReadBoundMs = BoundedWork::SilenceMs;
 
 // Everything in folder (a path as DiskName gives it), in one pass. Names that begin with a
-// dot are hidden and left out. Throws ToolkitError 76 when the folder cannot be read, to its
-// end (a listing is never cut short), or not within ReadBoundMs. The read runs in a thread of
-// its own, so that a disk that does not answer (a network share whose server is gone) holds up
-// nothing; meanwhile the event loop runs with the user's input held back for after the read.
+// dot are hidden and left out. Throws ToolkitError 76 when the folder cannot be read to its end
+// (a listing is never cut short), or when its disk gives nothing for ReadBoundMs, however long
+// the whole read takes. The read is BoundedWork, so that a disk that does not answer (a network
+// share whose server is gone) holds up nothing.
 Listing Read(const QString &folder);
 
 // Where the lists of one window start, read once for all of them: the drives, and the

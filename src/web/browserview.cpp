@@ -2,6 +2,7 @@
 
 #include "web/caretbrowsing.h"
 #include "web/caretreader.h"
+#include "web/enginezygotes.h"
 #include "web/findbar.h"
 #include "web/localfilehandler.h"
 #include "web/localprofile.h"
@@ -57,6 +58,11 @@ BrowserView::~BrowserView() = default;
 
 void BrowserView::Navigate(const QString &fileName)
 {
+    // The engine would show nothing, and say nothing of it.
+    if (EngineZygotes::AnyGone(m_zygotes)) {
+        ShowEngineNotice();
+        return;
+    }
     const QUrl url = LocalScheme::Address(fileName);
     MakePage();
     m_page->UserOpens();
@@ -69,21 +75,26 @@ void BrowserView::Navigate(const QString &fileName)
 // Drawn by the program over the view, not by the engine: it shows when no renderer can, and no
 // page can make one up or read it. A renderer the view ends itself is not news. One that ends
 // with no renderer started since the last one ended was never started: the engine can start
-// none (its zygote gone, no shared memory left), whatever status it gives.
+// none (no shared memory left), whatever status it gives; nor can it once its zygote is gone.
 void BrowserView::RendererEnded()
 {
     const bool started = std::exchange(m_rendererStarted, false);
     if (m_leaving.EndingRenderer())
         return;
-    if (started)
+    if (started && !EngineZygotes::AnyGone(m_zygotes))
         ShowNotice(QStringLiteral(
             "La pagina non è più mostrata: il processo che la mostrava è terminato (per "
             "esempio per mancanza di memoria).\n\nPer vederla di nuovo, aprila con «Apri» "
             "dal menu «Files»."));
     else
-        ShowNotice(QStringLiteral(
-            "Le pagine non possono più essere mostrate: il motore che le mostra non riesce ad "
-            "avviarsi.\n\nChiudi il programma con «Esci» dal menu «Files» e avvialo di nuovo."));
+        ShowEngineNotice();
+}
+
+void BrowserView::ShowEngineNotice()
+{
+    ShowNotice(QStringLiteral(
+        "Le pagine non possono più essere mostrate: il motore che le mostra non riesce ad "
+        "avviarsi.\n\nChiudi il programma con «Esci» dal menu «Files» e avvialo di nuovo."));
 }
 
 // Each new page takes the keyboard, however it came (opened, followed, back or forward, reload),
@@ -188,8 +199,11 @@ void BrowserView::MakePage()
     m_caretReader->SetPage(m_page);
     // Looked at as a page loads: the engine tells of no renderer that it starts.
     const auto noteRenderer = [this] {
-        if (m_page->renderProcessPid() > 0)
-            m_rendererStarted = true;
+        if (m_page->renderProcessPid() <= 0)
+            return;
+        m_rendererStarted = true;
+        if (m_zygotes.isEmpty())
+            m_zygotes = EngineZygotes::Running();
     };
     connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
     connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);

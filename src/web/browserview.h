@@ -1,28 +1,16 @@
 #pragma once
 
-// The view and what confines the page it shows, layer by layer:
-// - the scheme's handler (LocalFileHandler, LocalFile): every byte a page gets comes from a file
-//   it opened once and judged as opened: a regular file whose real name is of the requested
-//   kind, with no other name on the disk that the user could have made; each document its own
-//   origin (LocalScheme), so a page reads none of the pages it frames; disk work off the UI
-//   thread;
-// - the gate (LocalPageGate): only the allowed kinds of request, only through that scheme;
-//   "file:", every address and every other kind of request are refused;
-// - the profile's rules (WebProfile, WebPage): no web address loads in the view, no window,
-//   file picker, download or drop, page dialogs bounded; the engine's riskiest parts off (no
-//   JIT, so no WebAssembly; no WebGL or WebGPU; no canvas read back), what the gate cannot see
-//   switched off, and no host name looked up (the engine's resolver maps every name to none);
-// - the network filter (NetworkFilter): below the engine, no socket but Unix and netlink for
-//   this process and everything it starts;
-// - the launcher (UrlLauncher): the only way out to another program: an http(s) address the
-//   user clicked and confirmed in a box that shows it, handed to the user's browser from
-//   outside the filter.
+// The view and what confines the page it shows: each layer, the one thing it guarantees, its file
+// and the test that proves it are in README.md beside this file.
 
 #include "web/leavingwatch.h"
 
+#include <QList>
 #include <QWebEngineView>
 
 #include <memory>
+
+#include <sys/types.h>
 
 class CaretReader;
 class FindBar;
@@ -63,6 +51,7 @@ private:
     void RendererEnded();
     void PageShown(bool ok);
     void ShowNotice(const QString &text);
+    void ShowEngineNotice();
     void WatchBigPages();
     void HideWhileStreaming(const QUrl &address);
     void ShowStreamedPage();
@@ -85,5 +74,6 @@ private:
     QUrl m_loading;                      // the address the main frame is loading
     QUrl m_streaming;                    // the big page streaming in unseen
     bool m_rendererStarted = false;      // since the last renderer ended
+    QList<pid_t> m_zygotes;              // the engine's, as its first renderer found them
     LeavingWatch m_leaving{this};
 };

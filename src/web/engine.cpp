@@ -1,6 +1,7 @@
 #include "web/engine.h"
 
 #include "common/language.h"
+#include "web/diskhelper.h"
 #include "web/urllauncher.h"
 #include "web/webprofile.h"
 
@@ -13,6 +14,8 @@ std::unique_ptr<QApplication> Start(int &argc, char **argv)
     // What the launcher starts gets the environment the user gave the program, and the
     // launcher nothing of what the program opens from here on.
     UrlLauncher::Fork();
+    // Then the disk helper, likewise before any thread.
+    DiskHelper::Fork();
     QApplication::setApplicationName(QStringLiteral("Lindavo"));
     QApplication::setApplicationVersion(QStringLiteral(LINDAVO_VERSION));
     // Lets the desktop match the window to its menu entry and icon.

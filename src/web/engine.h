@@ -9,7 +9,8 @@
 // must come after it, in the one order that works.
 namespace Engine {
 
-// Forks the launcher (first, so that it holds nothing the program opens later), registers the
+// Forks the launcher (first, so that it holds nothing the program opens later) and the disk
+// helper, registers the
 // program's scheme and the settings Qt and the web engine read only before the application
 // object; makes that object; then sets the language (which the engine takes when it starts)
 // and prepares the engine: its switches, the launcher for web addresses and the network

@@ -1,6 +1,7 @@
 #include "web/localfilehandler.h"
 
 #include "toolkit/diskname.h"
+#include "web/diskhelper.h"
 #include "web/localfile.h"
 #include "web/localscheme.h"
 #include "web/sharedscripts.h"
@@ -8,10 +9,10 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWebEngineUrlRequestJob>
 
-#include <thread>
+#include <atomic>
+#include <memory>
 
 #include <unistd.h>
 
@@ -19,17 +20,9 @@ using LocalFile::Refusal;
 
 namespace {
 
-// Never deleted: a thread held by a share that does not answer must not hold up the end of the
-// program.
-QThreadPool *DiskThreads()
-{
-    static QThreadPool *const threads = [] {
-        auto *pool = new QThreadPool;
-        pool->setMaxThreadCount(8);
-        return pool;
-    }();
-    return threads;
-}
+// The threads of one opening: its main frame's loads, and its other loads.
+constexpr int MainFrameThreads = 2;
+constexpr int PartThreads = 8;
 
 QString Reason(Refusal refusal)
 {
@@ -113,9 +106,20 @@ void Answer(LocalFileHandler *handler, QWebEngineUrlRequestJob *job, const QStri
 
 } // namespace
 
+LocalFileHandler::Threads::Threads() : mainFrames(MainFrameThreads), parts(PartThreads) {}
+
+LocalFileHandler::LocalFileHandler(QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent), m_threads(std::make_unique<Threads>())
+{
+}
+
+LocalFileHandler::~LocalFileHandler() = default;
+
 void LocalFileHandler::SetChosenFile(const QUrl &address)
 {
     m_chosen = LocalScheme::FileName(address);
+    // What earlier pages left waiting keeps its threads; the page the user opens gets its own.
+    m_threads = std::make_unique<Threads>();
 }
 
 void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
@@ -130,8 +134,13 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
     const bool chosen = name == m_chosen;
     QPointer<QWebEngineUrlRequestJob> waiting(job);
     QPointer<LocalFileHandler> handler(this);
-    const auto open = [waiting, handler, name, admission = *admission, chosen] {
-        const LocalFile::Opened opened = LocalFile::Open(name, admission, chosen);
+    // A load whose page has gone before its turn came is not made at all.
+    auto wanted = std::make_shared<std::atomic_bool>(true);
+    connect(job, &QObject::destroyed, [wanted] { *wanted = false; });
+    const auto open = [waiting, handler, wanted, name, admission = *admission, chosen] {
+        if (!*wanted)
+            return;
+        const LocalFile::Opened opened = DiskHelper::Open(name, admission, chosen);
         const bool posted = QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [waiting, handler, name, admission, opened] {
@@ -144,10 +153,10 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
         if (!posted && opened.fd >= 0)
             close(opened.fd);
     };
-    // A page's loads held up by a share that does not answer can fill the threads; the page the
-    // user opens next never waits behind them.
-    if (admission->mainFrame)
-        std::thread(open).detach();
-    else
-        DiskThreads()->start(open);
+    // A page's loads held up by a share that does not answer can fill its threads, and a page
+    // that keeps navigating its main frame there fills only that frame's: the page the user
+    // opens next never waits behind them.
+    DiskPool &threads = admission->mainFrame ? m_threads->mainFrames : m_threads->parts;
+    if (!threads.Run(open))
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
 }

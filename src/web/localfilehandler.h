@@ -1,7 +1,11 @@
 #pragma once
 
+#include "web/diskpool.h"
+
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <memory>
 
 class QUrl;
 
@@ -14,7 +18,8 @@ class LocalFileHandler : public QWebEngineUrlSchemeHandler
     Q_OBJECT
 
 public:
-    explicit LocalFileHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
+    explicit LocalFileHandler(QObject *parent);
+    ~LocalFileHandler() override;
 
     // The address of the file the user chose, which shows in the main frame whatever its kind.
     void SetChosenFile(const QUrl &address);
@@ -32,5 +37,14 @@ signals:
     void BigPageHandedOver(const QUrl &address);
 
 private:
+    // Since the user last opened a file.
+    struct Threads
+    {
+        Threads();
+        DiskPool mainFrames;
+        DiskPool parts;
+    };
+
     QString m_chosen; // the chosen file's name, as the user gave it
+    std::unique_ptr<Threads> m_threads;
 };

@@ -6,6 +6,7 @@
 #include "common/warnings.h"
 #include "filedialog/frmfiles.h"
 #include "harness.h"
+#include "main/frmprincipale.h"
 #include "testmain.h"
 #include "toolkit/dirlist.h"
 #include "toolkit/drivelist.h"
@@ -14,6 +15,7 @@
 #include "toolkit/folderscan.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +72,8 @@ int g_opens = 0;                //
 std::function<void()> g_onOpen; // runs after each counted opendir()
 Watched g_failing;              // readdir() fails on it after its first entry
 int g_served = 0;
+Watched g_slow; // readdir() takes SlowEntryMs for each entry of it
+constexpr int SlowEntryMs = 40;
 
 int OpenFiles()
 {
@@ -77,10 +81,19 @@ int OpenFiles()
                              std::filesystem::directory_iterator()));
 }
 
+// The threads that bear the program's own name: the program's, not the web engine's, whose
+// threads come and go with names of their own.
 int Threads()
 {
-    return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                             std::filesystem::directory_iterator()));
+    const auto nameOf = [](const std::filesystem::path &task) {
+        QFile comm(QString::fromStdString((task / "comm").string()));
+        return comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
+    };
+    const QByteArray own = nameOf("/proc/self");
+    int count = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+        count += nameOf(task.path()) == own ? 1 : 0;
+    return count;
 }
 
 // A drive that does not answer, as a network share whose server is gone: a FUSE file system
@@ -155,6 +168,19 @@ private:
     QString m_failure;
 };
 
+// This program's file, named before the namespace below is made: in a chroot, the kernel cannot
+// name it from there.
+const QString g_self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+
+// As root, the test's mounts stay in a mount namespace of its own where the machine allows one;
+// they are undone at the end either way. Made before main, so that the program's disk helper,
+// forked first thing, sees them too.
+const bool g_ownMounts = [] {
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0)
+        return false;
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+
 } // namespace
 
 extern "C" DIR *opendir(const char *name)
@@ -172,6 +198,8 @@ extern "C" DIR *opendir(const char *name)
 extern "C" struct dirent *readdir(DIR *dir)
 {
     static const auto next = reinterpret_cast<dirent *(*)(DIR *)>(dlsym(RTLD_NEXT, "readdir"));
+    if (g_slow.Is(dir))
+        std::this_thread::sleep_for(std::chrono::milliseconds(SlowEntryMs));
     if (g_failing.Is(dir) && g_served++ > 0) {
         errno = EIO;
         return nullptr;
@@ -231,10 +259,6 @@ class TstDialogLists : public QObject
 private slots:
     void initTestCase()
     {
-        // As root, the test's mounts stay in a mount namespace of its own where the machine
-        // allows one; they are undone at the end either way.
-        if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
         QVERIFY(m_drive.isValid());
         m_missing = m_drive.path() + QStringLiteral("-manca");
         for (const char *folder : {"sotto/uno", "sotto/due", "sotto/rotta"})
@@ -398,6 +422,48 @@ private slots:
         QVERIFY(agree);
     }
 
+    // A folder that answers slowly but keeps giving names is read to its end, however much
+    // longer than the bound the whole read takes, with the busy cursor up meanwhile.
+    void slowFolderIsReadWhole()
+    {
+        const QString slow = Opening(QStringLiteral("lenta"));
+        QVERIFY(QDir().mkpath(slow));
+        const auto cleanup = qScopeGuard([&] { QDir(slow).removeRecursively(); });
+        constexpr int Files = 2 * FolderScan::ReadBoundMs / SlowEntryMs;
+        for (int file = 0; file < Files; ++file)
+            QVERIFY(WriteFile(slow + QStringLiteral("/%1.htm").arg(file, 3, 10, QLatin1Char('0')),
+                              "<html><body>x</body></html>"));
+        g_slow = Watched::Of(slow);
+        WarningCatcher warnings;
+        bool busySeen = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            busySeen = busySeen || (QApplication::overrideCursor() &&
+                                    QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+        });
+        QString folder;
+        int files = -1;
+        qint64 took = -1;
+        Run([&](const DialogControls &dialog) {
+            look.start(50);
+            QElapsedTimer clock;
+            clock.start();
+            DoubleClickRow(dialog.m_folders, RowOf(dialog.m_folders, QStringLiteral("lenta")));
+            took = clock.elapsed();
+            look.stop();
+            folder = dialog.m_folders->Path();
+            files = dialog.m_files->model()->rowCount();
+            dialog.m_window->reject();
+        });
+        g_slow = {};
+        QVERIFY2(took > FolderScan::ReadBoundMs, qPrintable(QString::number(took)));
+        QCOMPARE(warnings.Texts(), QStringList());
+        QCOMPARE(folder, slow);
+        QCOMPARE(files, Files);
+        QVERIFY(busySeen);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     // A Down arrow onto a drive that does not answer: warning [3] once the read's bound has
     // passed, the event loop running all along, and the lists where they were. The dialog is
     // not closed meanwhile, as a window behind a modal one is not. Picked again, the drive gets
@@ -465,6 +531,64 @@ private slots:
                  qPrintable(
                      QStringLiteral("%1 threads, %2 before").arg(threadsAfter).arg(threadsBefore)));
         QVERIFY(visibleAtWarning && visibleAfter);
+    }
+
+    // A name typed into the dialog on a drive that does not answer: "&Apri" shows warning [6]
+    // once the length query's bound has passed, the event loop running all along. A second
+    // opening with the same name makes no second thread: the first query still waits.
+    void typedNameOnADriveThatDoesNotAnswer()
+    {
+        const QString hanging = m_drive.path() + QStringLiteral("-muta");
+        SilentDrive silent(hanging);
+        QVERIFY(silent.FolderMade());
+        if (!silent.failure().isEmpty())
+            QSKIP(qPrintable(silent.failure()));
+        FrmPrincipale principale;
+        principale.show();
+        QVERIFY(WaitExposed(&principale));
+        QList<qint64> warningsAt;
+        QStringList texts;
+        QElapsedTimer clock;
+        ModalWatch boxes([](QWidget *window) { return qobject_cast<QMessageBox *>(window); },
+                         [&](QWidget *box) {
+                             warningsAt << clock.elapsed();
+                             texts << static_cast<QMessageBox *>(box)->text();
+                             static_cast<QMessageBox *>(box)->accept();
+                         });
+        qint64 lastTick = 0, longestPause = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestPause = qMax(longestPause, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        int threadsAfterFirst = -1;
+        for (int opening = 0; opening < 2; ++opening) {
+            ModalStep step(QStringLiteral("frmfiles"), [&](QDialog *dialog) {
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtnomefile")),
+                                 hanging + QStringLiteral("/pagina.htm"));
+                clock.start();
+                lastTick = 0;
+                ticker.start(20);
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdok")),
+                                  Qt::LeftButton);
+            });
+            QVERIFY(ChooseMenu(principale, Qt::Key_A));
+            ticker.stop();
+            QVERIFY(!step.TimedOut());
+            QCOMPARE(warningsAt.size(), opening + 1);
+            QVERIFY2(warningsAt.last() >= FolderScan::ReadBoundMs - 50 &&
+                         warningsAt.last() < FolderScan::ReadBoundMs + 1000,
+                     qPrintable(QString::number(warningsAt.last())));
+            QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
+            if (opening == 0)
+                threadsAfterFirst = Threads();
+        }
+        silent.End();
+        QCOMPARE(texts, QStringList(2, Warnings::FileNotFound()));
+        QVERIFY2(Threads() <= threadsAfterFirst,
+                 qPrintable(QStringLiteral("%1 threads, %2 after the first opening")
+                                .arg(Threads())
+                                .arg(threadsAfterFirst)));
     }
 
     // On X, a click on "&Annulla" while the drive is read is not taken then: the user's input
@@ -544,15 +668,15 @@ private slots:
                                QStringLiteral(":detect_leaks=0"));
         again.setProcessEnvironment(environment);
         again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        again.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("exitWhileADriveHangs")});
+        again.start(g_self, {QStringLiteral("exitWhileADriveHangs")});
         const bool ended = again.waitForFinished(FolderScan::ReadBoundMs + 15000);
         const QByteArray output = again.readAllStandardOutput();
         if (!ended) {
             again.kill();
             again.waitForFinished();
         }
-        QVERIFY2(ended, "the program did not end while a read waited");
+        QVERIFY2(ended,
+                 qPrintable("the program did not end while a read waited: " + again.errorString()));
         QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0,
                  output.constData());
     }

@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 """The real lindavo binary ends when the user says so, whatever the page it shows is doing.
 
-    tst_exit.py --binary PATH/lindavo --artefacts DIR
+    tst_exit.py --binary PATH/lindavo [--artefacts DIR]
 
 On an Xvfb of its own, the page is opened as a user does it (Alt+F, A, its name, Enter): it
 names a pipe as its image, and a click on it starts a script that never ends. Alt+F, E must then end the
-program, and every process of its web engine with it.
+program, and every process of its web engine with it. Then the same with a page whose images
+lie on a share that does not answer (a FUSE file system whose every look-up of a name waits an
+hour), when FUSE can be used here, or the share named by LINDAVO_SILENT_SHARE.
 """
 
 import argparse
 import os
 import select
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -114,14 +118,107 @@ class EndlessPage(EndToEnd):
         wait_all_ended("the engine's processes to end", engine, 15)
 
 
+def engine_processes(pid):
+    """The web engine's processes below pid."""
+    found = []
+    for child in descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as comm:
+                if comm.read().startswith("QtWebEngine"):
+                    found.append(child)
+        except OSError:
+            pass
+    return found
+
+
+class SilentShare:
+    """tests/pages/slowshare.py on a folder, with a delay of an hour; None from start() when FUSE
+    cannot be used here."""
+
+    def __init__(self, mount_point, source):
+        self.mount_point = mount_point
+        self.source = source
+        self.process = None
+
+    def start(self):
+        # One served by root for a run as a normal user, who may not open /dev/fuse.
+        given = os.environ.get("LINDAVO_SILENT_SHARE")
+        if given:
+            self.mount_point = given
+            return self
+        os.makedirs(self.mount_point)
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slowshare.py")
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", script, self.mount_point, self.source, "3600"],
+            stdout=subprocess.PIPE, text=True)
+        said = self.process.stdout.readline().strip()
+        if said != "ready":
+            self.process.wait()
+            if self.process.returncode == 77:
+                return None
+            raise Failure(f"the share did not start: {said}")
+        return self
+
+    def stop(self):
+        if self.process is None:
+            return  # the caller's share, ended by the caller
+        # Ending the server ends every wait on the share.
+        self.process.kill()
+        self.process.wait()
+        subprocess.run(["fusermount3", "-u", "-z", self.mount_point], check=False,
+                       stderr=subprocess.DEVNULL)
+
+
+class StuckShare(EndToEnd):
+    def run(self):
+        image = os.path.join(self.work, "punto.png")
+        with open(image, "wb") as f:
+            f.write(b"not an image")
+        share = SilentShare(os.path.join(self.work, "condivisione"), image).start()
+        if share is None:
+            print("== skipped: no FUSE share can be made here", flush=True)
+            return
+        try:
+            self.stuck_reads(share.mount_point)
+        finally:
+            share.stop()
+
+    def stuck_reads(self, mount_point):
+        page = os.path.join(self.work, "pagina.htm")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(
+                "<!DOCTYPE html><html><head><style>html, body { margin: 0; height: 100%; "
+                f"background: {hex_colour(COLOUR)}; }}</style></head><body>"
+                + "".join(f'<img src="{mount_point}/assente-{n}.png">' for n in range(20))
+                + "</body></html>\n")
+
+        self.step("Alt+F, A; a page whose images lie on a share that does not answer; Enter")
+        self.confirm_typed_name(page)
+        self.expect_view(COLOUR)
+        engine = engine_processes(self.s.app.pid)
+        time.sleep(1)  # the page's loads wait on the share
+
+        self.step(f"Alt+F, E ends the program within {EXIT_TIMEOUT}s, with status 0")
+        self.end_program(EXIT_TIMEOUT)
+
+        self.step("no process of the engine is left")
+        wait_all_ended("the engine's processes to end", engine, 15)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
-    parser.add_argument("--artefacts", required=True)
+    # By default in the temporary folder, for a run as another user.
+    parser.add_argument("--artefacts",
+                        default=os.path.join(tempfile.gettempdir(), "lindavo-exit"))
     args = parser.parse_args()
-    return run_program_test(
+    endless = run_program_test(
         args.binary, args.artefacts, "lindavo-exit-",
         lambda session, main, work: EndlessPage(session, main, work, True), START_TIMEOUT)
+    stuck = run_program_test(
+        args.binary, os.path.join(args.artefacts, "share"), "lindavo-exit-",
+        lambda session, main, work: StuckShare(session, main, work, True), START_TIMEOUT)
+    return endless or stuck
 
 
 if __name__ == "__main__":

@@ -1038,29 +1038,40 @@ private slots:
                     .contains("\"--host-resolver-rules=MAP * ~NOTFOUND\""));
     }
 
-    // Last: with its zygotes gone, this process's engine starts no renderer any more. The view
-    // says so, and that the program must be started again, where no page can be shown.
+    // Last: with its zygotes gone, this process's engine starts no renderer any more, and says
+    // nothing of it. The view says so, and that the program must be started again: at the next
+    // file, which needs a renderer of its own, while the renderer of the page shown still lives;
+    // when that renderer ends; and at every opening after.
     void engineThatCannotStartSaysSo()
     {
         BrowserView view;
         Show(view, Fixture("open/framed.htm"));
         auto *notice = view.findChild<QLabel *>(QStringLiteral("avvisopagina"));
         QVERIFY(notice);
-        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        const QString engineNotice =
+            QStringLiteral("Le pagine non possono più essere mostrate: il motore che le mostra "
+                           "non riesce ad avviarsi.\n\nChiudi il programma con «Esci» dal menu "
+                           "«Files» e avvialo di nuovo.");
+        const auto told = [&] { return notice->isVisible() && notice->text() == engineNotice; };
         const QList<pid_t> zygotes = Zygotes();
         QVERIFY(!zygotes.isEmpty());
         for (const pid_t zygote : zygotes)
             QCOMPARE(kill(zygote, SIGKILL), 0);
+        QVERIFY(Harness::WaitFor([] { return Zygotes().isEmpty(); }));
+        view.Navigate(Fixture("open/shown.htm"));
+        QVERIFY(Harness::WaitFor(told, LoadTimeout));
+
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
         kill(pid_t(view.page()->renderProcessPid()), SIGKILL);
         QVERIFY(Harness::WaitForSignals(ended, 1, LoadTimeout));
-        view.Navigate(Fixture("open/framed.htm"));
-        QVERIFY(Harness::WaitFor(
-            [&] { return notice->isVisible() && notice->text().startsWith("Le pagine"); },
-            LoadTimeout));
-        QCOMPARE(notice->text(),
-                 QStringLiteral("Le pagine non possono più essere mostrate: il motore che le "
-                                "mostra non riesce ad avviarsi.\n\nChiudi il programma con "
-                                "«Esci» dal menu «Files» e avvialo di nuovo."));
+        QVERIFY(told());
+        QSignalSpy started(&view, &QWebEngineView::loadStarted);
+        for (const char *file : {"open/framed.htm", "open/shown.htm"}) {
+            notice->hide();
+            view.Navigate(Fixture(file));
+            QVERIFY2(Harness::WaitFor(told, LoadTimeout), file);
+        }
+        QCOMPARE(started.count(), 0);
     }
 };
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "web/localfile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The disk work that may wait for ever runs in processes of their own, never in the program's:
+// a process that waits on a share that does not answer cannot end until the share answers, so
+// the program's own would outlive "&Esci". A helper forked at the very start makes one process
+// for each piece of work; it opens and judges the file (LocalFile::Open), or asks its status, and
+// hands back the answer over a Unix socket, with the descriptor it opened and judged. A process
+// whose share does not answer is left behind: it ends once the share answers, and its answer goes
+// nowhere. The caller's thread waits on the socket, a wait that ends with the program.
+namespace DiskHelper {
+
+// Call at the very start, after UrlLauncher::Fork, before anything starts a thread.
+void Fork();
+
+// LocalFile::Open in a process of its own: the file opened once, judged as opened, its
+// descriptor handed over. Unreadable when there is no helper or the process ended with no
+// answer. Blocks the calling thread until the answer comes.
+LocalFile::Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen);
+
+// Whether the name (bytes of an absolute path) is a regular file, links followed, of at least one
+// byte; none when no answer came (no helper, or the process ended with none). Blocks the calling
+// thread until the answer comes.
+std::optional<bool> HasContent(const QByteArray &name);
+
+} // namespace DiskHelper
