@@ -21,11 +21,15 @@ QString TypeNotAccepted()
            QStringLiteral("apertura dei files. [1] ");
 }
 
+namespace {
+
 // The number keeps its first character for the sign: a blank unless it is negative.
-static QString SignedNumber(int number)
+QString SignedNumber(int number)
 {
     return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
 }
+
+} // namespace
 
 QString TypeListError(int number, const QString &description)
 {

@@ -8,11 +8,15 @@
 
 namespace Drives {
 
-static QStringList &TestRoots()
+namespace {
+
+QStringList &TestRoots()
 {
     static QStringList roots;
     return roots;
 }
+
+} // namespace
 
 void AddRootForTesting(const QString &root)
 {
@@ -24,8 +28,10 @@ void ClearRootsForTesting()
     TestRoots().clear();
 }
 
+namespace {
+
 // mountinfo writes blanks, tabs, newlines and backslashes of a path as \ooo.
-static QString Unescape(const QByteArray &field)
+QString Unescape(const QByteArray &field)
 {
     QByteArray path;
     for (int i = 0; i < field.size(); ++i) {
@@ -43,7 +49,7 @@ static QString Unescape(const QByteArray &field)
     return DiskName::Text(path);
 }
 
-static bool IsSystemFileSystem(const QByteArray &type)
+bool IsSystemFileSystem(const QByteArray &type)
 {
     static const QSet<QByteArray> system = {
         "autofs",     "binfmt_misc", "bpf",      "cgroup",   "cgroup2", "configfs",
@@ -54,7 +60,7 @@ static bool IsSystemFileSystem(const QByteArray &type)
     return system.contains(type);
 }
 
-static bool UnderVolumeFolders(const QString &mountPoint)
+bool UnderVolumeFolders(const QString &mountPoint)
 {
     static const QStringList bases = {QStringLiteral("/media"), QStringLiteral("/run/media"),
                                       QStringLiteral("/mnt")};
@@ -64,6 +70,8 @@ static bool UnderVolumeFolders(const QString &mountPoint)
     }
     return false;
 }
+
+} // namespace
 
 QStringList MountedVolumes(const QByteArray &mountInfo)
 {
@@ -83,7 +91,9 @@ QStringList MountedVolumes(const QByteArray &mountInfo)
     return volumes;
 }
 
-static QStringList MachineRoots()
+namespace {
+
+QStringList MachineRoots()
 {
     QStringList roots{QStringLiteral("/")};
     QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
@@ -92,17 +102,23 @@ static QStringList MachineRoots()
     return roots;
 }
 
+} // namespace
+
 QStringList Roots()
 {
     return MachineRoots() + TestRoots();
 }
 
-static bool Holds(const QString &root, const QString &path)
+namespace {
+
+bool Holds(const QString &root, const QString &path)
 {
     if (root.endsWith(QLatin1Char('/')))
         return path.startsWith(root) || path == root.chopped(1);
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
+
+} // namespace
 
 QString RootOf(const QString &path, const QStringList &roots)
 {

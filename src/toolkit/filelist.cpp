@@ -54,23 +54,25 @@ QString FileList::FileName() const
     return selected.isEmpty() ? QString() : m_model->Name(selected.first().row());
 }
 
-static char16_t Letter(char c)
+namespace {
+
+char16_t Letter(char c)
 {
     return uchar(c);
 }
 
-static char16_t Letter(QChar c)
+char16_t Letter(QChar c)
 {
     return c.unicode();
 }
 
-static bool SameLetter(QChar a, char16_t b)
+bool SameLetter(QChar a, char16_t b)
 {
     return a == b || FolderScan::Folded(a.unicode()) == FolderScan::Folded(b);
 }
 
 // Greedy match that backs up to the last "*" on a mismatch: linear in practice.
-template <typename Char> static bool Match(const Char *name, qsizetype size, const QString &pattern)
+template <typename Char> bool Match(const Char *name, qsizetype size, const QString &pattern)
 {
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
     while (n < size) {
@@ -95,7 +97,7 @@ template <typename Char> static bool Match(const Char *name, qsizetype size, con
 
 // Only the matching names become text and are sorted. A plain ASCII name is matched on its
 // bytes, which are then its letters one for one.
-static QStringList Matching(const FolderScan::Names &files, const QString &pattern)
+QStringList Matching(const FolderScan::Names &files, const QString &pattern)
 {
     QStringList shown;
     for (qsizetype i = 0; i < files.Count(); ++i) {
@@ -112,6 +114,8 @@ static QStringList Matching(const FolderScan::Names &files, const QString &patte
     FolderScan::SortByName(shown);
     return shown;
 }
+
+} // namespace
 
 // The rows are made when first asked for: a new list given its folder and then its pattern
 // matches and sorts the folder once, under the pattern it shows.

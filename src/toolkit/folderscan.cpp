@@ -28,7 +28,9 @@ QByteArrayView Names::At(qsizetype index) const
     return QByteArrayView(m_text).sliced(m_starts[index], end - m_starts[index]);
 }
 
-static int CompareFolded(const QString &a, const QString &b)
+namespace {
+
+int CompareFolded(const QString &a, const QString &b)
 {
     const qsizetype common = qMin(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
@@ -42,6 +44,8 @@ static int CompareFolded(const QString &a, const QString &b)
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+} // namespace
+
 void SortByName(QStringList &names)
 {
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
@@ -50,8 +54,10 @@ void SortByName(QStringList &names)
     });
 }
 
+namespace {
+
 // Symbolic links count as what they point to; a dangling one is neither.
-static unsigned char TypeOf(DIR *dir, const dirent *entry)
+unsigned char TypeOf(DIR *dir, const dirent *entry)
 {
     const unsigned char type = entry->d_type;
     if (type != DT_UNKNOWN && type != DT_LNK)
@@ -62,7 +68,7 @@ static unsigned char TypeOf(DIR *dir, const dirent *entry)
     return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
 }
 
-static Listing ReadNow(const QString &folder, BoundedWork::Signs &signs)
+Listing ReadNow(const QString &folder, BoundedWork::Signs &signs)
 {
     const std::optional<QByteArray> path = DiskName::Bytes(folder);
     const std::unique_ptr<DIR, int (*)(DIR *)> dir(path ? opendir(path->constData()) : nullptr,
@@ -90,11 +96,13 @@ static Listing ReadNow(const QString &folder, BoundedWork::Signs &signs)
 }
 
 // The folders still being read from an earlier call are not read a second time.
-static BoundedWork &FolderReads()
+BoundedWork &FolderReads()
 {
     static BoundedWork reads;
     return reads;
 }
+
+} // namespace
 
 // A folder that keeps giving names is read to its end however long it takes; one that gives
 // nothing for the bound is taken for one that cannot be read.

@@ -14,12 +14,14 @@
 namespace Platform {
 
 #ifdef Q_OS_LINUX
-static bool IsX11()
+namespace {
+
+bool IsX11()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-static xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name)
+xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name)
 {
     auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
@@ -28,7 +30,7 @@ static xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
-static xcb_window_t RootOf(xcb_connection_t *connection, xcb_window_t window)
+xcb_window_t RootOf(xcb_connection_t *connection, xcb_window_t window)
 {
     xcb_query_tree_reply_t *tree =
         xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
@@ -37,8 +39,8 @@ static xcb_window_t RootOf(xcb_connection_t *connection, xcb_window_t window)
     return root;
 }
 
-static bool HasAtom(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
-                    xcb_atom_t atom)
+bool HasAtom(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
+             xcb_atom_t atom)
 {
     auto cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 64);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
@@ -54,7 +56,7 @@ static bool HasAtom(xcb_connection_t *connection, xcb_window_t window, xcb_atom_
 // EWMH: before the window is mapped the state lives in the window's own property, which Qt
 // merges into when it maps the window; once mapped, the window manager is asked through the
 // root window. Both are sent, since a show event comes just before the mapping.
-static void SkipTaskbarX11(QWidget *window)
+void SkipTaskbarX11(QWidget *window)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
@@ -87,7 +89,7 @@ constexpr uint32_t BorderWidthX11 = 1;
 // The Motif hints ask for the border alone: no title, no resize handles, no buttons; the
 // window can be moved and closed, nothing else. Qt writes these hints only when the window is
 // made or its flags change, so they hold from here on.
-static void ThinBorderX11(QWidget *window)
+void ThinBorderX11(QWidget *window)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
@@ -106,6 +108,8 @@ static void ThinBorderX11(QWidget *window)
     xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_BORDER_WIDTH, &BorderWidthX11);
     xcb_flush(connection);
 }
+
+} // namespace
 #endif
 
 void KeepOutOfTaskbar(QWidget *window)

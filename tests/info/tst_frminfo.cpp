@@ -28,9 +28,9 @@ const QString NotaHardware = QStringLiteral(
     "Pentium I a 200 Mh, 32 MB di memoria Ram, e su computer con CPU Pentium 4 a 200 Ghz con "
     "256 Mb di ram.");
 
-template <class T> T *Controllo(QWidget &finestra, const char *nome)
+template <class T> T *Control(QWidget &window, const char *name)
 {
-    return finestra.findChild<T *>(QLatin1String(nome));
+    return window.findChild<T *>(QLatin1String(name));
 }
 
 bool Aperta(const QPointer<FrmInfo> &info)
@@ -61,7 +61,7 @@ private slots:
     // CR LF, no break at the end.
     void agreementText()
     {
-        const QStringList righe = {
+        const QStringList lines = {
             QStringLiteral("Contratto d'uso del Software."),
             QStringLiteral("Prima di usare il software > Lindavo 1.0 < leggere attentamente il "
                            "presente accordo (o contratto)!"),
@@ -99,26 +99,26 @@ private slots:
                 "Il programmatore, inoltre, non è responsabile di alcun danno che derivi dall'uso "
                 "del materiale e delle informazioni, applicati o meno ad altro software."),
         };
-        const QString atteso = righe.join(QStringLiteral("\r\n"));
-        QCOMPARE(atteso.size(), 2318);
-        QCOMPARE(FrmInfo::AgreementText(), atteso);
+        const QString expected = lines.join(QStringLiteral("\r\n"));
+        QCOMPARE(expected.size(), 2318);
+        QCOMPARE(FrmInfo::AgreementText(), expected);
 
         FrmInfo info;
-        auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
+        auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
         QVERIFY(txtabout);
-        QCOMPARE(txtabout->toPlainText(), righe.join(QLatin1Char('\n')));
+        QCOMPARE(txtabout->toPlainText(), lines.join(QLatin1Char('\n')));
         QCOMPARE(txtabout->document()->blockCount(), 8);
     }
 
     void contrattoRebuildsTheText()
     {
         FrmInfo info;
-        auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
-        const QString attesa = txtabout->toPlainText();
+        auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
+        const QString awaited = txtabout->toPlainText();
         QTest::keyClicks(txtabout, QStringLiteral("modificato"));
-        QVERIFY(txtabout->toPlainText() != attesa);
+        QVERIFY(txtabout->toPlainText() != awaited);
         info.contratto();
-        QCOMPARE(txtabout->toPlainText(), attesa);
+        QCOMPARE(txtabout->toPlainText(), awaited);
     }
 
     void windowAndControls()
@@ -129,16 +129,15 @@ private slots:
         QCOMPARE(info.size(), QSize(487, 245));
         QCOMPARE(info.minimumSize(), info.size());
         QCOMPARE(info.maximumSize(), info.size());
-        const QRect schermo = info.screen()->geometry();
-        QVERIFY(qAbs((info.x() - schermo.left()) - (schermo.right() - info.geometry().right())) <=
-                1);
-        QVERIFY(qAbs((info.y() - schermo.top()) - (schermo.bottom() - info.geometry().bottom())) <=
+        const QRect screen = info.screen()->geometry();
+        QVERIFY(qAbs((info.x() - screen.left()) - (screen.right() - info.geometry().right())) <= 1);
+        QVERIFY(qAbs((info.y() - screen.top()) - (screen.bottom() - info.geometry().bottom())) <=
                 1);
 
-        auto *frameinfo = Controllo<QGroupBox>(info, "FrameInfo");
-        auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
-        auto *lblinfo = Controllo<QLabel>(info, "LblInfo");
-        auto *commandesci = Controllo<QPushButton>(info, "CommandEsci");
+        auto *frameinfo = Control<QGroupBox>(info, "FrameInfo");
+        auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
+        auto *lblinfo = Control<QLabel>(info, "LblInfo");
+        auto *commandesci = Control<QPushButton>(info, "CommandEsci");
         QVERIFY(frameinfo && txtabout && lblinfo && commandesci);
 
         QCOMPARE(frameinfo->parentWidget(), &info);
@@ -165,19 +164,19 @@ private slots:
     void fonts()
     {
         FrmInfo info;
-        for (const char *nome : {"FrameInfo", "LblInfo"}) {
-            const QFont font = Controllo<QWidget>(info, nome)->font();
+        for (const char *name : {"FrameInfo", "LblInfo"}) {
+            const QFont font = Control<QWidget>(info, name)->font();
             QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
             QCOMPARE(font.pointSizeF(), 8.25);
             QCOMPARE(font.weight(), QFont::Bold);
             QVERIFY(QFontInfo(font).bold()); // whatever family stands in for it
         }
-        const QFont predefinito = QApplication::font();
-        for (const char *nome : {"TxtAbout", "CommandEsci"}) {
-            const QFont font = Controllo<QWidget>(info, nome)->font();
-            QCOMPARE(font.family(), predefinito.family());
-            QCOMPARE(font.pointSizeF(), predefinito.pointSizeF());
-            QCOMPARE(font.weight(), predefinito.weight());
+        const QFont byDefault = QApplication::font();
+        for (const char *name : {"TxtAbout", "CommandEsci"}) {
+            const QFont font = Control<QWidget>(info, name)->font();
+            QCOMPARE(font.family(), byDefault.family());
+            QCOMPARE(font.pointSizeF(), byDefault.pointSizeF());
+            QCOMPARE(font.weight(), byDefault.weight());
             QVERIFY(!QFontInfo(font).bold());
         }
     }
@@ -185,12 +184,12 @@ private slots:
     void tabOrder()
     {
         FrmInfo info;
-        const QStringList controlli = {"FrameInfo", "TxtAbout", "LblInfo", "CommandEsci"};
-        QStringList ordine;
+        const QStringList controls = {"FrameInfo", "TxtAbout", "LblInfo", "CommandEsci"};
+        QStringList order;
         for (QWidget *w = info.nextInFocusChain(); w != &info; w = w->nextInFocusChain())
-            if (controlli.contains(w->objectName()))
-                ordine << w->objectName();
-        QCOMPARE(ordine, controlli);
+            if (controls.contains(w->objectName()))
+                order << w->objectName();
+        QCOMPARE(order, controls);
     }
 
     void focusIsShown()
@@ -206,64 +205,64 @@ private slots:
     {
         struct
         {
-            bool passiEseguiti = false;
-            QString fuocoIniziale;
-            QString fuocoDopoTab;
-            QString fuocoDopoDueTab;
-            bool tabScritto = true;
-            QStringList tastiCheChiudono;
-            bool chiusaDalClick = false;
-        } esito;
+            bool stepsRun = false;
+            QString initialFocus;
+            QString focusAfterTab;
+            QString focusAfterTwoTabs;
+            bool tabTyped = true;
+            QStringList closingKeys;
+            bool closedByClick = false;
+        } outcome;
 
-        ModalStep passi(QStringLiteral("FrmInfo"), [&esito](QDialog *dialogo) {
-            auto &finestra = *static_cast<FrmInfo *>(dialogo);
-            QPointer<FrmInfo> info(&finestra);
-            auto *txtabout = Controllo<QPlainTextEdit>(finestra, "TxtAbout");
-            auto *commandesci = Controllo<QPushButton>(finestra, "CommandEsci");
-            esito.passiEseguiti = true;
-            esito.fuocoIniziale = QApplication::focusWidget()->objectName();
+        ModalStep steps(QStringLiteral("FrmInfo"), [&outcome](QDialog *dialog) {
+            auto &window = *static_cast<FrmInfo *>(dialog);
+            QPointer<FrmInfo> info(&window);
+            auto *txtabout = Control<QPlainTextEdit>(window, "TxtAbout");
+            auto *commandesci = Control<QPushButton>(window, "CommandEsci");
+            outcome.stepsRun = true;
+            outcome.initialFocus = QApplication::focusWidget()->objectName();
 
-            const QList<QPair<QString, Qt::Key>> tasti = {
+            const QList<QPair<QString, Qt::Key>> keys = {
                 {"Esc", Qt::Key_Escape}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
-            for (QWidget *bersaglio :
+            for (QWidget *target :
                  {static_cast<QWidget *>(txtabout), static_cast<QWidget *>(commandesci)}) {
-                bersaglio->setFocus();
-                for (const auto &[nome, tasto] : tasti) {
-                    QTest::keyClick(bersaglio, tasto,
-                                    tasto == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                target->setFocus();
+                for (const auto &[name, key] : keys) {
+                    QTest::keyClick(target, key,
+                                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
                     if (!Aperta(info)) {
-                        esito.tastiCheChiudono << nome + " on " + bersaglio->objectName();
+                        outcome.closingKeys << name + " on " + target->objectName();
                         return;
                     }
                 }
             }
 
             txtabout->setFocus();
-            const QString prima = txtabout->toPlainText();
+            const QString first = txtabout->toPlainText();
             QTest::keyClick(txtabout, Qt::Key_Tab);
-            esito.fuocoDopoTab = QApplication::focusWidget()->objectName();
-            esito.tabScritto = txtabout->toPlainText() != prima;
+            outcome.focusAfterTab = QApplication::focusWidget()->objectName();
+            outcome.tabTyped = txtabout->toPlainText() != first;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            esito.fuocoDopoDueTab = QApplication::focusWidget()->objectName();
+            outcome.focusAfterTwoTabs = QApplication::focusWidget()->objectName();
 
             QTest::mouseClick(commandesci, Qt::LeftButton);
-            esito.chiusaDalClick = !Aperta(info);
+            outcome.closedByClick = !Aperta(info);
         });
         FrmInfo info;
         info.exec();
 
-        QVERIFY(esito.passiEseguiti);
-        QCOMPARE(esito.fuocoIniziale, QStringLiteral("TxtAbout"));
-        QCOMPARE(esito.tastiCheChiudono, QStringList());
-        QCOMPARE(esito.fuocoDopoTab, QStringLiteral("CommandEsci"));
-        QVERIFY(!esito.tabScritto);
-        QCOMPARE(esito.fuocoDopoDueTab, QStringLiteral("TxtAbout"));
-        QVERIFY(esito.chiusaDalClick);
+        QVERIFY(outcome.stepsRun);
+        QCOMPARE(outcome.initialFocus, QStringLiteral("TxtAbout"));
+        QCOMPARE(outcome.closingKeys, QStringList());
+        QCOMPARE(outcome.focusAfterTab, QStringLiteral("CommandEsci"));
+        QVERIFY(!outcome.tabTyped);
+        QCOMPARE(outcome.focusAfterTwoTabs, QStringLiteral("TxtAbout"));
+        QVERIFY(outcome.closedByClick);
     }
 
     void comAfterClosing_data()
     {
-        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QString>("mode");
         QTest::newRow("click on CommandEsci") << QStringLiteral("click");
         QTest::newRow("Alt+E") << QStringLiteral("alt+e");
         QTest::newRow("close request") << QStringLiteral("close");
@@ -271,25 +270,25 @@ private slots:
 
     void comAfterClosing()
     {
-        QFETCH(QString, modo);
+        QFETCH(QString, mode);
         m_principale->Com = QStringLiteral("frmprincipale");
-        QString comDurante;
-        bool richiestaFatta = false;
-        ModalStep passi(QStringLiteral("FrmInfo"), [&](QDialog *info) {
-            comDurante = m_principale->Com;
-            richiestaFatta = true;
-            if (modo == QLatin1String("click"))
-                QTest::mouseClick(Controllo<QPushButton>(*info, "CommandEsci"), Qt::LeftButton);
-            else if (modo == QLatin1String("alt+e"))
+        QString comDuring;
+        bool askedFor = false;
+        ModalStep steps(QStringLiteral("FrmInfo"), [&](QDialog *info) {
+            comDuring = m_principale->Com;
+            askedFor = true;
+            if (mode == QLatin1String("click"))
+                QTest::mouseClick(Control<QPushButton>(*info, "CommandEsci"), Qt::LeftButton);
+            else if (mode == QLatin1String("alt+e"))
                 QTest::keyClick(info, Qt::Key_E, Qt::AltModifier);
             else
                 info->windowHandle()->close();
         });
         QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
 
-        QVERIFY(richiestaFatta);
-        QVERIFY2(!passi.TimedOut(), "the window closed only through the guard");
-        QCOMPARE(comDurante, QStringLiteral("info"));
+        QVERIFY(askedFor);
+        QVERIFY2(!steps.TimedOut(), "the window closed only through the guard");
+        QCOMPARE(comDuring, QStringLiteral("info"));
         QCOMPARE(m_principale->Com, QStringLiteral("info"));
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<FrmInfo *>(w));
@@ -299,48 +298,48 @@ private slots:
     {
         struct Lettura
         {
-            QString testo;
-            int scorrimento = -1;
-            int cursore = -1;
-            int primaRigaVisibile = -1;
+            QString text;
+            int scrolling = -1;
+            int cursor = -1;
+            int firstVisibleLine = -1;
         };
-        const auto leggi = [](FrmInfo &info) {
-            auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
+        const auto read = [](FrmInfo &info) {
+            auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
             return Lettura{txtabout->toPlainText(), txtabout->verticalScrollBar()->value(),
                            txtabout->textCursor().position(),
                            txtabout->cursorForPosition(QPoint(2, 2)).blockNumber()};
         };
 
-        Lettura primaDopoModifica;
+        Lettura firstAfterChange;
         {
-            ModalStep passi(QStringLiteral("FrmInfo"), [&](QDialog *dialogo) {
-                auto &info = *static_cast<FrmInfo *>(dialogo);
-                auto *txtabout = Controllo<QPlainTextEdit>(info, "TxtAbout");
+            ModalStep steps(QStringLiteral("FrmInfo"), [&](QDialog *dialog) {
+                auto &info = *static_cast<FrmInfo *>(dialog);
+                auto *txtabout = Control<QPlainTextEdit>(info, "TxtAbout");
                 QTest::keyClicks(txtabout, QStringLiteral("testo aggiunto"));
                 QTest::keyClick(txtabout, Qt::Key_End, Qt::ControlModifier);
-                primaDopoModifica = leggi(info);
-                QTest::mouseClick(Controllo<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
+                firstAfterChange = read(info);
+                QTest::mouseClick(Control<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
             });
             QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
         }
-        const QString attesa =
+        const QString awaited =
             FrmInfo::AgreementText().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QVERIFY(primaDopoModifica.testo.startsWith(QStringLiteral("testo aggiunto")));
-        QVERIFY(primaDopoModifica.scorrimento > 0);
+        QVERIFY(firstAfterChange.text.startsWith(QStringLiteral("testo aggiunto")));
+        QVERIFY(firstAfterChange.scrolling > 0);
 
-        Lettura seconda;
+        Lettura second;
         {
-            ModalStep passi(QStringLiteral("FrmInfo"), [&](QDialog *dialogo) {
-                auto &info = *static_cast<FrmInfo *>(dialogo);
-                seconda = leggi(info);
-                QTest::mouseClick(Controllo<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
+            ModalStep steps(QStringLiteral("FrmInfo"), [&](QDialog *dialog) {
+                auto &info = *static_cast<FrmInfo *>(dialog);
+                second = read(info);
+                QTest::mouseClick(Control<QPushButton>(info, "CommandEsci"), Qt::LeftButton);
             });
             QVERIFY(ChooseMenu(*m_principale, Qt::Key_I));
         }
-        QCOMPARE(seconda.testo, attesa);
-        QCOMPARE(seconda.scorrimento, 0);
-        QCOMPARE(seconda.cursore, 0);
-        QCOMPARE(seconda.primaRigaVisibile, 0);
+        QCOMPARE(second.text, awaited);
+        QCOMPARE(second.scrolling, 0);
+        QCOMPARE(second.cursor, 0);
+        QCOMPARE(second.firstVisibleLine, 0);
     }
 };
 

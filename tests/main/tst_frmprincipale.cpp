@@ -25,8 +25,8 @@ class TstFrmPrincipale : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_cartellaPrima = QDir::currentPath(); }
-    void cleanup() { QDir::setCurrent(m_cartellaPrima); }
+    void init() { m_folderBefore = QDir::currentPath(); }
+    void cleanup() { QDir::setCurrent(m_folderBefore); }
 
     void windowSettings()
     {
@@ -50,19 +50,19 @@ private slots:
         QCOMPARE(w.centralWidget()->size(), QSize(792, 544));
         QVERIFY(!w.isMaximized());
 
-        FrmPrincipale massimizzata;
-        massimizzata.showMaximized();
-        QVERIFY(WaitExposed(&massimizzata));
-        QVERIFY(massimizzata.isMaximized());
-        QVERIFY(massimizzata.windowState().testFlag(Qt::WindowMaximized));
+        FrmPrincipale maximized;
+        maximized.showMaximized();
+        QVERIFY(WaitExposed(&maximized));
+        QVERIFY(maximized.isMaximized());
+        QVERIFY(maximized.windowState().testFlag(Qt::WindowMaximized));
     }
 
     void menuTree_data()
     {
-        QTest::addColumn<int>("posizione"); // -1: the menu on the menu bar
-        QTest::addColumn<QString>("nome");
-        QTest::addColumn<QString>("testo");
-        QTest::addColumn<bool>("separatore");
+        QTest::addColumn<int>("position"); // -1: the menu on the menu bar
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("separator");
 
         QTest::newRow("mnufiles") << -1 << "mnufiles"
                                   << "&Files" << false;
@@ -78,31 +78,31 @@ private slots:
 
     void menuTree()
     {
-        QFETCH(int, posizione);
-        QFETCH(QString, nome);
-        QFETCH(QString, testo);
-        QFETCH(bool, separatore);
+        QFETCH(int, position);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(bool, separator);
 
         FrmPrincipale w;
-        const QList<QAction *> barra = w.menuBar()->actions();
-        QCOMPARE(barra.size(), 1);
-        QMenu *mnufiles = barra.first()->menu();
+        const QList<QAction *> bar = w.menuBar()->actions();
+        QCOMPARE(bar.size(), 1);
+        QMenu *mnufiles = bar.first()->menu();
         QVERIFY(mnufiles);
         QCOMPARE(mnufiles->actions().size(), 5);
 
-        QAction *voce = posizione < 0 ? barra.first() : mnufiles->actions().at(posizione);
-        QCOMPARE(voce->objectName(), nome);
-        QCOMPARE(w.findChild<QAction *>(nome), voce);
-        QCOMPARE(voce->isSeparator(), separatore);
-        if (!separatore)
-            QCOMPARE(voce->text(), testo);
-        QCOMPARE(voce->menu() != nullptr, posizione < 0);
-        QVERIFY(voce->isEnabled());
-        QVERIFY(voce->isVisible());
-        QVERIFY(voce->shortcut().isEmpty());
-        QVERIFY(voce->shortcuts().isEmpty());
-        QVERIFY(!voce->isCheckable());
-        QVERIFY(!voce->isChecked());
+        QAction *item = position < 0 ? bar.first() : mnufiles->actions().at(position);
+        QCOMPARE(item->objectName(), name);
+        QCOMPARE(w.findChild<QAction *>(name), item);
+        QCOMPARE(item->isSeparator(), separator);
+        if (!separator)
+            QCOMPARE(item->text(), text);
+        QCOMPARE(item->menu() != nullptr, position < 0);
+        QVERIFY(item->isEnabled());
+        QVERIFY(item->isVisible());
+        QVERIFY(item->shortcut().isEmpty());
+        QVERIFY(item->shortcuts().isEmpty());
+        QVERIFY(!item->isCheckable());
+        QVERIFY(!item->isChecked());
     }
 
     void browserViewPlace()
@@ -111,35 +111,35 @@ private slots:
         BrowserView *wb1 = w.WB1();
         QCOMPARE(wb1->objectName(), QStringLiteral("WB1"));
         QCOMPARE(w.findChild<BrowserView *>(QStringLiteral("WB1")), wb1);
-        const QRect posto(8, 0, 777, 537);
-        QCOMPARE(wb1->geometry(), posto);
+        const QRect place(8, 0, 777, 537);
+        QCOMPARE(wb1->geometry(), place);
 
         w.show();
         QVERIFY(WaitExposed(&w));
         QCOMPARE(wb1->parentWidget(), w.centralWidget());
-        QCOMPARE(wb1->geometry(), posto);
+        QCOMPARE(wb1->geometry(), place);
         // Flush with the menu bar: the client area starts right under it.
         QCOMPARE(wb1->mapTo(&w, QPoint(0, 0)), QPoint(8, w.menuBar()->geometry().bottom() + 1));
 
         const int menu = w.menuBar()->height();
-        for (const QSize &misura : {QSize(1200, 900), QSize(792, 544 + menu)}) {
-            w.resize(misura);
-            QVERIFY(WaitFor([&] { return w.size() == misura; }));
-            QCOMPARE(wb1->geometry(), posto);
+        for (const QSize &size : {QSize(1200, 900), QSize(792, 544 + menu)}) {
+            w.resize(size);
+            QVERIFY(WaitFor([&] { return w.size() == size; }));
+            QCOMPARE(wb1->geometry(), place);
         }
         // A small screen, or a large font: the view never reaches past the window.
-        const QList<std::pair<QSize, QRect>> piccoli = {
+        const QList<std::pair<QSize, QRect>> small = {
             {QSize(400, 300), QRect(8, 0, 392, 300 - menu)},
             {QSize(1200, 500 + menu), QRect(8, 0, 777, 500)},
             {QSize(700, 900), QRect(8, 0, 692, 537)}};
-        for (const auto &[misura, atteso] : piccoli) {
-            w.resize(misura);
-            QVERIFY(WaitFor([&] { return w.size() == misura; }));
-            QCOMPARE(wb1->geometry(), atteso);
+        for (const auto &[size, expected] : small) {
+            w.resize(size);
+            QVERIFY(WaitFor([&] { return w.size() == size; }));
+            QCOMPARE(wb1->geometry(), expected);
         }
         w.showMaximized();
         QVERIFY(WaitFor([&] { return w.isMaximized() && w.size() == w.screen()->size(); }));
-        QCOMPARE(wb1->geometry(), posto);
+        QCOMPARE(wb1->geometry(), place);
     }
 
     void browserViewFirstInTabOrder()
@@ -147,30 +147,30 @@ private slots:
         FrmPrincipale w;
         w.showMaximized();
         QVERIFY(WaitExposed(&w));
-        const auto nellaVista = [&w](QWidget *widget) {
+        const auto inTheView = [&w](QWidget *widget) {
             return widget == w.WB1() || w.WB1()->isAncestorOf(widget);
         };
-        const auto primoNellaCatena = [&w] {
-            QWidget *primo = w.nextInFocusChain();
-            while (primo != &w && !(primo->focusPolicy() & Qt::TabFocus))
-                primo = primo->nextInFocusChain();
-            return primo;
+        const auto firstInChain = [&w] {
+            QWidget *first = w.nextInFocusChain();
+            while (first != &w && !(first->focusPolicy() & Qt::TabFocus))
+                first = first->nextInFocusChain();
+            return first;
         };
         // The view appears once the window has been painted, and takes the focus.
-        QVERIFY(WaitFor([&] { return nellaVista(primoNellaCatena()); }, PageTimeoutMs));
-        QVERIFY(WaitFor([&] { return nellaVista(w.focusWidget()); }, PageTimeoutMs));
+        QVERIFY(WaitFor([&] { return inTheView(firstInChain()); }, PageTimeoutMs));
+        QVERIFY(WaitFor([&] { return inTheView(w.focusWidget()); }, PageTimeoutMs));
     }
 
     void nothingNavigatedAtStart()
     {
         FrmPrincipale w;
-        QSignalSpy avvii(w.WB1(), &QWebEngineView::loadStarted);
+        QSignalSpy launches(w.WB1(), &QWebEngineView::loadStarted);
         QVERIFY(w.WB1()->url().isEmpty());
         w.showMaximized();
         QVERIFY(WaitExposed(&w));
         // The empty page answers from its renderer: a navigation asked for would have started.
         QCOMPARE(PageText(w.WB1()), QString(""));
-        QCOMPARE(avvii.count(), 0);
+        QCOMPARE(launches.count(), 0);
         QVERIFY(w.WB1()->url().isEmpty());
         QCOMPARE(w.WB1()->history()->count(), 0);
         // Nothing is kept on disk: the program's profile is off the record.
@@ -179,8 +179,8 @@ private slots:
 
     void navigateShowsThatFile_data()
     {
-        QTest::addColumn<QString>("nome");
-        QTest::addColumn<bool>("relativo");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("relative");
 
         QTest::newRow("plain") << "pagina.htm" << false;
         QTest::newRow("relative") << "pagina.htm" << true;
@@ -198,33 +198,32 @@ private slots:
 
     void navigateShowsThatFile()
     {
-        QFETCH(QString, nome);
-        QFETCH(bool, relativo);
+        QFETCH(QString, name);
+        QFETCH(bool, relative);
 
         // Every file of the table in one folder, each with its own text.
-        QTemporaryDir cartella;
-        QVERIFY(cartella.isValid());
-        QVERIFY(QDir(cartella.path()).mkdir(QStringLiteral("sotto")));
-        QString atteso;
-        int numero = 0;
-        for (const char *altro : {"pagina.htm", "sotto/pagina.htm", "a#b.htm", "a", "100%41.htm",
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sotto")));
+        QString expected;
+        int number = 0;
+        for (const char *other : {"pagina.htm", "sotto/pagina.htm", "a#b.htm", "a", "100%41.htm",
                                   "100A.htm", "chi?x=1.htm", "chi", "con  due spazi .htm",
                                   "perché über 日本.htm", "javascript:alert(1)", "http:x", "x"}) {
-            const QString testo = QStringLiteral("Pagina numero %1").arg(++numero);
-            QVERIFY(
-                Harness::WriteFile(cartella.filePath(QString::fromUtf8(altro)), testo.toUtf8()));
-            if (QString::fromUtf8(altro) == nome)
-                atteso = testo;
+            const QString text = QStringLiteral("Pagina numero %1").arg(++number);
+            QVERIFY(Harness::WriteFile(folder.filePath(QString::fromUtf8(other)), text.toUtf8()));
+            if (QString::fromUtf8(other) == name)
+                expected = text;
         }
-        QVERIFY(!atteso.isEmpty());
+        QVERIFY(!expected.isEmpty());
 
         FrmPrincipale w;
         w.showMaximized();
         QVERIFY(WaitExposed(&w));
-        if (relativo)
-            QVERIFY(QDir::setCurrent(cartella.path()));
-        QVERIFY(LoadSync(w.WB1(), relativo ? nome : cartella.filePath(nome)));
-        QCOMPARE(PageText(w.WB1()), atteso);
+        if (relative)
+            QVERIFY(QDir::setCurrent(folder.path()));
+        QVERIFY(LoadSync(w.WB1(), relative ? name : folder.filePath(name)));
+        QCOMPARE(PageText(w.WB1()), expected);
     }
 
     void warningWhenNoFileWasChosen()
@@ -232,61 +231,62 @@ private slots:
         FrmPrincipale w;
         w.showMaximized();
         QVERIFY(WaitExposed(&w));
-        QSignalSpy avvii(w.WB1(), &QWebEngineView::loadStarted);
+        QSignalSpy launches(w.WB1(), &QWebEngineView::loadStarted);
 
-        WarningCatcher avvisi;
+        WarningCatcher warnings;
         w.AvviaNavigazione();
 
-        QCOMPARE(avvisi.Texts(), QStringList{QStringLiteral(
-                                     "Attenzione non è stato trovato il file html/htm. [6]")});
-        const WarningCatcher::Box &avviso = avvisi.m_boxes.first();
-        QVERIFY(avviso.m_modal);
-        QCOMPARE(avviso.m_icon, QMessageBox::Warning);
-        QCOMPARE(avviso.m_title, QStringLiteral("Errore"));
-        QCOMPARE(avviso.m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(warnings.Texts(), QStringList{QStringLiteral(
+                                       "Attenzione non è stato trovato il file html/htm. [6]")});
+        const WarningCatcher::Box &warning = warnings.m_boxes.first();
+        QVERIFY(warning.m_modal);
+        QCOMPARE(warning.m_icon, QMessageBox::Warning);
+        QCOMPARE(warning.m_title, QStringLiteral("Errore"));
+        QCOMPARE(warning.m_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(w.NomeFile.isEmpty());
         QVERIFY(w.Com.isEmpty());
         // The empty page answers from its renderer: a navigation asked for would have started.
         QCOMPARE(PageText(w.WB1()), QString(""));
-        QCOMPARE(avvii.count(), 0);
+        QCOMPARE(launches.count(), 0);
         QVERIFY(w.WB1()->url().isEmpty());
     }
 
     // The name goes to the view unchanged; a name that fails leaves the page where it was.
     void avviaNavigazioneShowsOrWarns()
     {
-        QTemporaryDir cartella;
-        const QString pagina = cartella.filePath(QStringLiteral("pagina.htm"));
-        QVERIFY(Harness::WriteFile(pagina, "Prima pagina"));
-        QVERIFY(Harness::WriteFile(cartella.filePath(QStringLiteral("vuoto.htm")), QByteArray()));
+        QTemporaryDir folder;
+        const QString page = folder.filePath(QStringLiteral("pagina.htm"));
+        QVERIFY(Harness::WriteFile(page, "Prima pagina"));
+        QVERIFY(Harness::WriteFile(folder.filePath(QStringLiteral("vuoto.htm")), QByteArray()));
 
         FrmPrincipale w;
         w.showMaximized();
         QVERIFY(WaitExposed(&w));
-        QSignalSpy caricate(w.WB1(), &QWebEngineView::loadFinished);
-        QSignalSpy avvii(w.WB1(), &QWebEngineView::loadStarted);
-        w.NomeFile = pagina;
-        WarningCatcher avvisi;
+        QSignalSpy loads(w.WB1(), &QWebEngineView::loadFinished);
+        QSignalSpy launches(w.WB1(), &QWebEngineView::loadStarted);
+        w.NomeFile = page;
+        WarningCatcher warnings;
         w.AvviaNavigazione();
-        QVERIFY(WaitForLoad(caricate));
-        QCOMPARE(w.WB1()->url(), LocalScheme::Address(pagina));
+        QVERIFY(WaitForLoad(loads));
+        QCOMPARE(w.WB1()->url(), LocalScheme::Address(page));
         QCOMPARE(PageText(w.WB1()), QStringLiteral("Prima pagina"));
-        QCOMPARE(avvisi.Texts(), QStringList());
+        QCOMPARE(warnings.Texts(), QStringList());
 
-        for (const QString &nome : {cartella.filePath(QStringLiteral("vuoto.htm")), cartella.path(),
-                                    cartella.filePath(QStringLiteral("manca.htm"))}) {
-            w.NomeFile = nome;
-            avvisi.Clear();
+        for (const QString &name : {folder.filePath(QStringLiteral("vuoto.htm")), folder.path(),
+                                    folder.filePath(QStringLiteral("manca.htm"))}) {
+            w.NomeFile = name;
+            warnings.Clear();
             w.AvviaNavigazione();
-            QCOMPARE(avvisi.Texts(), QStringList{QStringLiteral(
-                                         "Attenzione non è stato trovato il file html/htm. [6]")});
-            QCOMPARE(w.NomeFile, nome);
+            QCOMPARE(warnings.Texts(),
+                     QStringList{
+                         QStringLiteral("Attenzione non è stato trovato il file html/htm. [6]")});
+            QCOMPARE(w.NomeFile, name);
         }
         // The page answers from its renderer: a navigation asked for would have started.
         QCOMPARE(PageText(w.WB1()), QStringLiteral("Prima pagina"));
-        QCOMPARE(avvii.count(), 1);
-        QCOMPARE(w.WB1()->url(), LocalScheme::Address(pagina));
+        QCOMPARE(launches.count(), 1);
+        QCOMPARE(w.WB1()->url(), LocalScheme::Address(page));
     }
 
     // Last: it runs the application's own event loop until the program would end.
@@ -297,28 +297,28 @@ private slots:
         QVERIFY(WaitActive(&w));
         QAction *mnuesci = w.findChild<QAction *>(QStringLiteral("MnuEsci"));
         QVERIFY(mnuesci);
-        QSignalSpy scelte(mnuesci, &QAction::triggered);
+        QSignalSpy choices(mnuesci, &QAction::triggered);
 
-        bool menuAperto = false;
-        QTimer::singleShot(0, &w, [&w, &menuAperto] {
+        bool openMenu = false;
+        QTimer::singleShot(0, &w, [&w, &openMenu] {
             QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            menuAperto = menu && menu->objectName() == QLatin1String("mnufiles");
-            if (menuAperto)
+            openMenu = menu && menu->objectName() == QLatin1String("mnufiles");
+            if (openMenu)
                 QTest::keyClick(menu, Qt::Key_E);
         });
         QTimer::singleShot(20000, &w, [] { QApplication::exit(99); }); // never hang
-        const int stato = QApplication::exec();
+        const int state = QApplication::exec();
 
-        QVERIFY(menuAperto);
-        QCOMPARE(scelte.count(), 1);
-        QCOMPARE(stato, 0);
+        QVERIFY(openMenu);
+        QCOMPARE(choices.count(), 1);
+        QCOMPARE(state, 0);
         QVERIFY(!w.isVisible());
         QVERIFY(!QApplication::activeModalWidget());
     }
 
 private:
-    QString m_cartellaPrima;
+    QString m_folderBefore;
 };
 
 LINDAVO_TEST_MAIN(TstFrmPrincipale)
