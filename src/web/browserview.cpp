@@ -34,7 +34,9 @@
 // The view's page is made on the program's profile at the view's first show, which starts the
 // engine.
 BrowserView::BrowserView(QWidget *parent)
-    : QWebEngineView(parent), m_notice(new QLabel(this)), m_picture(new QLabel(this))
+    : QWebEngineView(parent),
+      m_caretReader(new CaretReader(this, CaretBrowsing::AssistiveTechnologyRunning())),
+      m_notice(new QLabel(this)), m_picture(new QLabel(this))
 {
     m_picture->setObjectName(QStringLiteral("immaginepagina"));
     m_picture->setAccessibleName(QStringLiteral("La pagina di prima, mentre la nuova si carica"));
@@ -51,8 +53,7 @@ BrowserView::BrowserView(QWidget *parent)
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
     connect(this, &QWebEngineView::pdfPrintingFinished, this, [this] { m_printer.reset(); });
     connect(this, &QWebEngineView::loadFinished, this, &BrowserView::PageShown);
-    if (CaretBrowsing::On())
-        m_caretReader = new CaretReader(this);
+    connect(this, &QWebEngineView::loadStarted, m_caretReader, &CaretReader::PageLeft);
 }
 
 BrowserView::~BrowserView() = default;
@@ -116,8 +117,7 @@ void BrowserView::PageShown(bool ok)
         QAccessibleEvent focus(input, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
-    if (m_caretReader)
-        m_caretReader->PageShown();
+    m_caretReader->PageShown();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (!title().isEmpty()) {
         QAccessibleAnnouncementEvent announcement(this, title());
@@ -186,6 +186,7 @@ void BrowserView::resizeEvent(QResizeEvent *event)
     QWebEngineView::resizeEvent(event);
     m_notice->setGeometry(rect());
     m_picture->setGeometry(rect());
+    m_caretReader->NotePlace();
 }
 
 // The view's page, made at its first show or its first file, whichever comes first: it starts
@@ -197,6 +198,7 @@ void BrowserView::MakePage()
         return;
     m_page = new WebPage(this);
     setPage(m_page);
+    m_caretReader->SetPage(m_page);
     // Looked at as a page loads: the engine tells of no renderer that it starts.
     const auto noteRenderer = [this] {
         if (m_page->renderProcessPid() <= 0)
@@ -208,6 +210,7 @@ void BrowserView::MakePage()
     connect(m_page, &QWebEnginePage::loadProgress, this, noteRenderer);
     connect(m_page, &QWebEnginePage::loadFinished, this, noteRenderer);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &BrowserView::RendererEnded);
+    connect(m_page, &QWebEnginePage::scrollPositionChanged, m_caretReader, &CaretReader::NotePlace);
     WatchBigPages();
 }
 
@@ -235,19 +238,14 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
         return QWebEngineView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && m_page && ViewKey(static_cast<QKeyEvent *>(event)))
         return true;
-    if (m_caretReader)
-        FollowCaret(event);
+    if (event->type() == QEvent::KeyPress && m_page &&
+        m_caretReader->KeyPressed(*static_cast<QKeyEvent *>(event)))
+        return true;
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)
+        m_caretReader->NotePlace();
     if (m_page)
         m_page->UserActed(*event);
     return QWebEngineView::eventFilter(watched, event);
-}
-
-void BrowserView::FollowCaret(QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress)
-        m_caretReader->KeyPressed(*static_cast<QKeyEvent *>(event));
-    else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)
-        m_caretReader->NotePlace();
 }
 
 // A drag from within the program (text or an image of the page) has a source; one from outside
@@ -302,9 +300,10 @@ bool BrowserView::ViewKey(const QKeyEvent *key)
         {Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier,
          [](BrowserView *v) { v->Zoom(1); }},
         {Qt::Key_Minus, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(-1); }},
-        {Qt::Key_0, Qt::ControlModifier, [](BrowserView *v) { v->setZoomFactor(1.0); }},
+        {Qt::Key_0, Qt::ControlModifier, [](BrowserView *v) { v->Zoom(0); }},
         {Qt::Key_F, Qt::ControlModifier, [](BrowserView *v) { v->Find(); }},
         {Qt::Key_P, Qt::ControlModifier, [](BrowserView *v) { v->Print(); }},
+        {Qt::Key_F7, Qt::NoModifier, [](BrowserView *v) { v->m_caretReader->Toggle(); }},
     };
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     for (const Key &known : keys) {
@@ -318,7 +317,8 @@ bool BrowserView::ViewKey(const QKeyEvent *key)
 
 void BrowserView::Zoom(int steps)
 {
-    setZoomFactor(zoomFactor() + 0.1 * steps);
+    setZoomFactor(steps ? zoomFactor() + 0.1 * steps : 1.0);
+    m_caretReader->NotePlace();
 }
 
 void BrowserView::Find()

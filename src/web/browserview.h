@@ -59,8 +59,7 @@ private:
                    bool enabled = true);
     static void ActivateFirstItem(QMenu *menu);
     bool ViewKey(const QKeyEvent *key);
-    void FollowCaret(QEvent *event);
-    void Zoom(int steps);
+    void Zoom(int steps); // by that many steps; none: back to 100%
     void Find();
     void Print();
     void PrintToFile(const QPrinter &printer);
@@ -68,13 +67,13 @@ private:
 
     WebPage *m_page = nullptr;
     FindBar *m_findBar = nullptr;
-    CaretReader *m_caretReader = nullptr; // with a screen reader on the desktop
-    std::unique_ptr<QPrinter> m_printer;  // while a print runs
-    QLabel *m_notice;                     // the program's own word when no renderer shows the page
-    QLabel *m_picture;                    // the page left, while a big page streams in unseen
-    QUrl m_loading;                       // the address the main frame is loading
-    QUrl m_streaming;                     // the big page streaming in unseen
-    bool m_rendererStarted = false;       // since the last renderer ended
-    QList<pid_t> m_zygotes;               // the engine's, as its first renderer found them
+    CaretReader *m_caretReader;          // F7, on from the start with a screen reader
+    std::unique_ptr<QPrinter> m_printer; // while a print runs
+    QLabel *m_notice;                    // the program's own word when no renderer shows the page
+    QLabel *m_picture;                   // the page left, while a big page streams in unseen
+    QUrl m_loading;                      // the address the main frame is loading
+    QUrl m_streaming;                    // the big page streaming in unseen
+    bool m_rendererStarted = false;      // since the last renderer ended
+    QList<pid_t> m_zygotes;              // the engine's, as its first renderer found them
     LeavingWatch m_leaving{this};
 };

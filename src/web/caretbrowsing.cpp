@@ -9,8 +9,6 @@ namespace {
 
 constexpr int AnswerTimeout = 1000; // a desktop's bus answers at once; none holds the start up
 
-bool g_on = false;
-
 bool StatusHolds(const QDBusConnection &bus, const QString &property)
 {
     QDBusMessage question = QDBusMessage::createMethodCall(
@@ -35,18 +33,6 @@ bool AssistiveTechnologyRunning()
         return false;
     return StatusHolds(bus, QStringLiteral("IsEnabled")) ||
            StatusHolds(bus, QStringLiteral("ScreenReaderEnabled"));
-}
-
-// Blink's own setting, given through the engine's command line: Qt has no setting for it.
-QByteArray Switch()
-{
-    g_on = AssistiveTechnologyRunning();
-    return g_on ? QByteArrayLiteral("--blink-settings=caretBrowsingEnabled=true") : QByteArray();
-}
-
-bool On()
-{
-    return g_on;
 }
 
 } // namespace CaretBrowsing

@@ -1,73 +1,205 @@
 #include "web/caretreader.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
+#include <QRegularExpression>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace {
 
-// The engine takes the key and the question on different ways: a question that finds the caret
-// where it was asks again a little later, a few times, before it tells the text there.
-constexpr int Attempts = 8;
-constexpr int AttemptInterval = 25;
+constexpr int MarkWidth = 2;
 
-// Where the caret stands and the text of the unit from there. Run in the program's own world,
-// which shares the page's selection but nothing of its scripts; the selection is put back as it
-// was before the answer leaves. A link the caret is in takes the focus, so that the screen
-// reader names it and Enter follows it, as the user's own key.
-const QString Question = QStringLiteral(R"((function (unit) {
+// Moves the caret (unless `alter` is empty) and answers where it stands: the text of the unit
+// from there (the whole line for a line), its place in the view and the colour of its text. Run
+// in the program's own world, which shares the page's selection but nothing of its scripts. The
+// selection is put back as it was before the answer leaves. "page" when the page's focus is in a
+// control that takes the arrow keys itself.
+const QString Script = QStringLiteral(R"((function (alter, direction, granularity, unit) {
     const s = getSelection();
-    if (!s.rangeCount || !s.focusNode)
-        return null;
-    const at = [s.anchorNode, s.anchorOffset, s.focusNode, s.focusOffset];
-    let place = ':' + s.focusOffset;
-    for (let n = s.focusNode; n.parentNode; n = n.parentNode)
-        place = Array.prototype.indexOf.call(n.parentNode.childNodes, n) + '/' + place;
-    s.collapse(at[2], at[3]);
-    if (unit === 'line') {
-        s.modify('move', 'backward', 'lineboundary');
-        s.modify('extend', 'forward', 'lineboundary');
-    } else {
-        s.modify('extend', 'forward', unit);
+    const active = document.activeElement;
+    if (alter && active && (active.isContentEditable ||
+            active.matches('input, textarea, select, iframe, frame, object, embed, audio, video')))
+        return 'page';
+    if (!s.rangeCount || !s.focusNode) {
+        s.collapse(document.body || document.documentElement, 0);
+        s.modify('move', 'forward', 'character');
+        s.modify('move', 'backward', 'character');
     }
-    const text = s.toString();
-    s.setBaseAndExtent(at[0], at[1], at[2], at[3]);
+    // Where a place shows: by the letter after it, which is on the line where a line break
+    // leaves it, else by the place itself, else by the element at it.
+    const rectAt = (node, offset) => {
+        const at = document.createRange();
+        at.setStart(node, offset);
+        if (node.nodeType === Node.TEXT_NODE && offset < node.length) {
+            at.setEnd(node, offset + 1);
+            const letter = at.getClientRects()[0];
+            if (letter)
+                return new DOMRect(letter.left, letter.top, 0, letter.height);
+            at.collapse(true);
+        }
+        const rect = at.getClientRects()[0];
+        if (rect)
+            return rect;
+        const element = node.childNodes[offset] || node;
+        return (element.nodeType === Node.ELEMENT_NODE ? element : element.parentElement)
+            .getBoundingClientRect();
+    };
+    const box = () => rectAt(s.focusNode, s.focusOffset);
+    // The first place of text that shows at x from the page's height y on, downward or upward,
+    // beyond the line from `top` to `bottom` (in the page's heights too); scrolled to.
+    // Left of a line's text (an indented list, say) the engine finds no text: looked for
+    // rightward, by growing steps.
+    const textAt = (x, y, down, top, bottom) => {
+        const start = scrollY, end = down ? document.documentElement.scrollHeight : 0;
+        const step = Math.max(2, (bottom - top) / 2);
+        let budget = 20000;
+        for (; budget > 0 && (down ? y < end : y > end); y += down ? step : -step) {
+            if (y < scrollY || y >= scrollY + innerHeight)
+                scrollTo({left: scrollX, top: y - innerHeight / 2, behavior: 'instant'});
+            for (let across = x, gap = 16; across < innerWidth && budget > 0;
+                 across += gap, gap *= 2, --budget) {
+                const at = document.caretRangeFromPoint(across, y - scrollY);
+                if (!at || at.startContainer.nodeType !== Node.TEXT_NODE)
+                    continue;
+                const rect = rectAt(at.startContainer, at.startOffset);
+                if (down ? rect.top + scrollY >= bottom - 1 : rect.bottom + scrollY <= top + 1)
+                    return at;
+                break;
+            }
+        }
+        scrollTo({left: scrollX, top: start, behavior: 'instant'});
+        return null;
+    };
+    // Lines as they show, whatever the page's structure: the engine's own line steps stop at
+    // the edge of many a block.
+    let to = null;
+    if (granularity === 'line') {
+        const from = box();
+        const x = globalThis.caretColumn ?? from.left + 1;
+        globalThis.caretColumn = x;
+        const down = direction === 'forward';
+        to = textAt(x, (down ? from.bottom + 1 : from.top - 1) + scrollY, down,
+                    from.top + scrollY, from.bottom + scrollY);
+        if (!to)
+            s.modify(alter, direction, 'lineboundary');
+    } else if (granularity === 'page') {
+        const from = box();
+        const y = scrollY;
+        scrollBy({top: (direction === 'forward' ? 0.9 : -0.9) * innerHeight, behavior: 'instant'});
+        to = scrollY !== y && textAt(from.left + 1, from.top + scrollY, true, -Infinity, -Infinity);
+        if (!to)
+            s.modify(alter, direction, 'documentboundary');
+    } else if (alter) {
+        s.modify(alter, direction, granularity);
+    }
+    if (granularity !== 'line')
+        delete globalThis.caretColumn;
+    if (to && alter === 'move')
+        s.collapse(to.startContainer, to.startOffset);
+    else if (to)
+        s.extend(to.startContainer, to.startOffset);
+    const at = [s.anchorNode, s.anchorOffset, s.focusNode, s.focusOffset];
+    let text = '';
+    if (unit) {
+        s.collapse(at[2], at[3]);
+        if (unit === 'line') {
+            s.modify('move', 'backward', 'lineboundary');
+            s.modify('extend', 'forward', 'lineboundary');
+        } else {
+            s.modify('extend', 'forward', unit);
+        }
+        text = s.toString();
+        s.setBaseAndExtent(at[0], at[1], at[2], at[3]);
+    }
+    let rect = box();
+    const by = (low, high, size) => low < 0 ? low : high > size ? Math.min(high - size, low) : 0;
+    const dx = by(rect.left, rect.right, innerWidth), dy = by(rect.top, rect.bottom, innerHeight);
+    if (alter && (dx || dy)) {
+        scrollBy({left: dx, top: dy, behavior: 'instant'});
+        rect = box();
+    }
     const element = at[2].nodeType === Node.ELEMENT_NODE ? at[2] : at[2].parentElement;
     const link = element && element.closest('a[href], area[href]');
-    if (link && document.activeElement !== link)
+    if (alter && link && active !== link)
         link.focus({preventScroll: true});
-    return [place, text];
-})('%1'))");
+    else if (alter && !link && active && active.matches('a[href], area[href]'))
+        active.blur();
+    const colour = element ? getComputedStyle(element).color : '';
+    return [text, rect.left, rect.top, rect.height, colour];
+})('%1', '%2', '%3', '%4'))");
 
-// The unit a caret key moves by, empty for a key that moves no caret.
-QString UnitOf(const QKeyEvent &key)
+struct Motion
 {
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    QString direction;
+    QString granularity;
+    QString unit; // what is told where the caret stops
+};
+
+// How a key moves the caret; an empty direction for a key that moves no caret.
+Motion MotionOf(int key, Qt::KeyboardModifiers modifiers)
+{
     const bool plain = modifiers == Qt::NoModifier;
     const bool ctrl = modifiers == Qt::ControlModifier;
-    switch (key.key()) {
+    const QString line = QStringLiteral("line");
+    const QString forward = QStringLiteral("forward");
+    const QString backward = QStringLiteral("backward");
+    switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down:
+        if (plain)
+            return {key == Qt::Key_Down ? forward : backward, line, line};
+        break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return plain ? QStringLiteral("line") : QString();
+        if (plain)
+            return {key == Qt::Key_PageDown ? forward : backward, QStringLiteral("page"), line};
+        break;
     case Qt::Key_Home:
     case Qt::Key_End:
-        return plain || ctrl ? QStringLiteral("line") : QString();
+        if (plain || ctrl)
+            return {key == Qt::Key_End ? forward : backward,
+                    ctrl ? QStringLiteral("documentboundary") : QStringLiteral("lineboundary"),
+                    line};
+        break;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        return plain ? QStringLiteral("character") : ctrl ? QStringLiteral("word") : QString();
+        if (plain || ctrl) {
+            const QString unit = ctrl ? QStringLiteral("word") : QStringLiteral("character");
+            return {key == Qt::Key_Right ? forward : backward, unit, unit};
+        }
+        break;
     default:
-        return QString();
+        break;
     }
+    return {};
+}
+
+// "rgb(r, g, b)" or "rgba(r, g, b, a)", as a computed style gives a colour.
+QColor ColourOf(const QString &css)
+{
+    const QRegularExpressionMatch parts =
+        QRegularExpression(QStringLiteral("^rgba?\\((\\d+), (\\d+), (\\d+)")).match(css);
+    if (!parts.hasMatch())
+        return Qt::black;
+    return QColor(parts.captured(1).toInt(), parts.captured(2).toInt(), parts.captured(3).toInt());
 }
 
 } // namespace
 
-CaretReader::CaretReader(QWebEngineView *view) : QObject(view), m_view(view) {}
+CaretReader::CaretReader(QWebEngineView *view, bool on)
+    : QObject(view), m_view(view), m_mark(new QWidget(view)), m_on(on)
+{
+    m_mark->setObjectName(QStringLiteral("cursorepagina"));
+    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_mark->setFocusPolicy(Qt::NoFocus);
+    m_mark->setAutoFillBackground(true);
+    m_mark->hide();
+}
 
 // The page answers the questions still open as it goes, which can be after the reader and the
 // view's own parts are gone.
@@ -76,61 +208,98 @@ CaretReader::~CaretReader()
     *m_alive = false;
 }
 
-void CaretReader::KeyPressed(const QKeyEvent &key)
+void CaretReader::Toggle()
 {
-    const QString unit = UnitOf(key);
-    QWidget *input = m_view->focusProxy();
-    if (unit.isEmpty() || !input || input->inputMethodQuery(Qt::ImEnabled).toBool())
-        return;
-    Ask(unit, ++m_question, Attempts);
+    m_on = !m_on;
+    Tell(m_on ? QStringLiteral("Lettura con il cursore attiva")
+              : QStringLiteral("Lettura con il cursore disattivata"));
+    if (m_on)
+        PageShown();
+    else
+        m_mark->hide();
 }
 
-// The caret starts at the page's first letter, where a screen reader starts to read, unless the
-// page put it elsewhere.
+bool CaretReader::KeyPressed(const QKeyEvent &key)
+{
+    if (!m_on || m_givingBack)
+        return false;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const Motion motion = MotionOf(key.key(), modifiers & ~Qt::ShiftModifier);
+    QWidget *input = m_view->focusProxy();
+    if (motion.direction.isEmpty() || !m_page || !input ||
+        input->inputMethodQuery(Qt::ImEnabled).toBool())
+        return false;
+    Move(modifiers & Qt::ShiftModifier ? QStringLiteral("extend") : QStringLiteral("move"),
+         motion.direction, motion.granularity, motion.unit, key);
+    return true;
+}
+
 void CaretReader::PageShown()
 {
-    m_view->page()->runJavaScript(
-        QStringLiteral("(s => s.rangeCount || (s.collapse(document.body || "
-                       "document.documentElement, 0), s.modify('move', 'forward', 'character'),"
-                       " s.modify('move', 'backward', 'character')))(getSelection())"),
-        QWebEngineScript::ApplicationWorld);
-    NotePlace();
+    if (m_on)
+        NotePlace();
 }
 
-// Notes where the caret stands, telling nothing: after a page is shown, a click, the keyboard
-// back in the page, so that the next key's question knows the caret's place before the key.
 void CaretReader::NotePlace()
 {
-    m_view->page()->runJavaScript(Question.arg(QStringLiteral("character")),
-                                  QWebEngineScript::ApplicationWorld,
-                                  [this, alive = m_alive](const QVariant &answer) {
-                                      const QStringList found = answer.toStringList();
-                                      if (*alive && found.size() == 2)
-                                          m_lastPlace = found[0];
-                                  });
+    if (!m_on || !m_page)
+        return;
+    m_page->runJavaScript(Script.arg(QString(), QString(), QString(), QString()),
+                          QWebEngineScript::ApplicationWorld,
+                          [this, alive = m_alive](const QVariant &answer) {
+                              if (*alive && m_on)
+                                  Show(answer.toList());
+                          });
 }
 
-void CaretReader::Ask(const QString &unit, int question, int attempts)
+void CaretReader::PageLeft()
 {
-    m_view->page()->runJavaScript(
-        Question.arg(unit), QWebEngineScript::ApplicationWorld,
-        [this, unit, question, attempts, alive = m_alive](const QVariant &answer) {
-            if (!*alive || question != m_question)
+    m_mark->hide();
+}
+
+void CaretReader::Move(const QString &alter, const QString &direction, const QString &granularity,
+                       const QString &unit, const QKeyEvent &key)
+{
+    std::shared_ptr<QKeyEvent> copy(key.clone());
+    m_page->runJavaScript(
+        Script.arg(alter, direction, granularity, unit), QWebEngineScript::ApplicationWorld,
+        [this, copy, alive = m_alive](const QVariant &answer) {
+            if (!*alive)
                 return;
-            const QStringList found = answer.toStringList();
-            if (found.size() != 2)
-                return;
-            if (found[0] == m_lastPlace && attempts > 1) {
-                QTimer::singleShot(AttemptInterval, this, [this, unit, question, attempts] {
-                    if (question == m_question)
-                        Ask(unit, question, attempts - 1);
-                });
+            if (answer.toString() == QLatin1String("page")) {
+                GiveBack(*copy);
                 return;
             }
-            m_lastPlace = found[0];
-            const QString text = found[1].simplified();
-            Tell(text.isEmpty() && !found[1].isEmpty() ? QStringLiteral("spazio") : text);
+            const QVariantList place = answer.toList();
+            if (!m_on || place.size() != 5)
+                return;
+            Show(place);
+            const QString told = place[0].toString();
+            const QString text = told.simplified();
+            Tell(text.isEmpty() && !told.isEmpty() ? QStringLiteral("spazio") : text);
         });
+}
+
+// At the caret's place in the view, as tall as its line, in the colour of its text.
+void CaretReader::Show(const QVariantList &place)
+{
+    if (place.size() != 5) {
+        m_mark->hide();
+        return;
+    }
+    const qreal zoom = m_view->zoomFactor();
+    const QRect at(qRound(place[1].toDouble() * zoom), qRound(place[2].toDouble() * zoom),
+                   MarkWidth, qMax(1, qRound(place[3].toDouble() * zoom)));
+    if (!m_view->rect().intersects(at)) {
+        m_mark->hide();
+        return;
+    }
+    QPalette palette = m_mark->palette();
+    palette.setColor(QPalette::Window, ColourOf(place[4].toString()));
+    m_mark->setPalette(palette);
+    m_mark->setGeometry(at);
+    m_mark->raise();
+    m_mark->show();
 }
 
 void CaretReader::Tell(const QString &text)
@@ -145,4 +314,16 @@ void CaretReader::Tell(const QString &text)
     QAccessibleAnnouncementEvent announcement(m_view, text);
     QAccessible::updateAccessibility(&announcement);
 #endif
+}
+
+// The page's own control has the key, as if the caret were off.
+void CaretReader::GiveBack(const QKeyEvent &key)
+{
+    QWidget *input = m_view->focusProxy();
+    if (!input)
+        return;
+    std::unique_ptr<QKeyEvent> again(key.clone());
+    m_givingBack = true;
+    QApplication::sendEvent(input, again.get());
+    m_givingBack = false;
 }

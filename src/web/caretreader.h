@@ -6,34 +6,51 @@
 #include <memory>
 
 class QKeyEvent;
+class QWebEnginePage;
 class QWebEngineView;
+class QWidget;
 
-// Tells a screen reader what the page's caret passes over: the line for Up, Down, Page Up, Page
-// Down, Home and End, the word for Ctrl+Left and Ctrl+Right, the letter for Left and Right. The
-// engine's tree gives the page's text no text interface a screen reader could follow, so the
-// text is told on the page's control that holds the focus (its description, which a screen
-// reader reads when it changes) and, where Qt has them, as an announcement. Keys in a field of
-// the page are left to the field, which a screen reader follows itself.
+// Reading a page by arrow keys (caret browsing, switched with F7): the program's own caret in the
+// page's text, moved by the line for Up, Down, Page Up, Page Down, Home and End, by the word for
+// Ctrl+Left and Ctrl+Right, by the letter for Left and Right, with Shift selecting. The caret is
+// the page's selection, moved by the program's own scripts, which no page script can reach; the
+// engine draws no caret outside a field, so the program draws it over the view. A link the caret
+// enters takes the focus, so that Enter follows it. What the caret passes over is told on the
+// page's control that holds the focus (its description, which a screen reader reads when it
+// changes) and, where Qt has them, as an announcement: the engine's tree gives the page's text no
+// text interface a screen reader could follow. Keys in a field of the page are left to the field.
 class CaretReader : public QObject
 {
 public:
-    explicit CaretReader(QWebEngineView *view);
+    CaretReader(QWebEngineView *view, bool on);
     ~CaretReader() override;
 
-    // The view calls this for each key that the page gets.
-    void KeyPressed(const QKeyEvent &key);
-    // The view calls this for each new page it shows.
+    // The view's page, once it has one: the caret asks for none before.
+    void SetPage(QWebEnginePage *page) { m_page = page; }
+
+    bool On() const { return m_on; }
+    // Switches the caret, and tells the screen reader so.
+    void Toggle();
+    // The view calls this for each key that the page would get: true if the caret took it.
+    bool KeyPressed(const QKeyEvent &key);
+    // The view calls this for each new page it shows: the caret starts at its first letter.
     void PageShown();
-    // The view calls this when the caret may have moved otherwise: a click, the keyboard back in
-    // the page.
+    // The view calls this when the caret may have moved or the page has: a click, a scroll.
     void NotePlace();
+    // The view calls this when a page starts loading: the caret of the page left goes.
+    void PageLeft();
 
 private:
-    void Ask(const QString &unit, int question, int attempts);
+    void Move(const QString &alter, const QString &direction, const QString &granularity,
+              const QString &unit, const QKeyEvent &key);
+    void Show(const QVariantList &place);
     void Tell(const QString &text);
+    void GiveBack(const QKeyEvent &key);
 
     QWebEngineView *m_view;
-    QString m_lastPlace; // where the caret was when it was last told
-    int m_question = 0;  // the latest key's: answers to earlier keys are dropped
+    QWebEnginePage *m_page = nullptr;
+    QWidget *m_mark; // the caret, drawn over the page
+    bool m_on;
+    bool m_givingBack = false; // a key the caret left to the page is on its way there
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the page's late answers
 };

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int AskInterval = 100;
-constexpr int AnswerTimeout = 1000;   // while the page left is the view's
-constexpr int HandoverTimeout = 5000; // in a renderer shared with the new page
 constexpr int AnswersInHandover = 2;
 constexpr int EndTimeout = 3000; // for an ended renderer to be gone
 
@@ -81,7 +79,7 @@ void LeavingWatch::Ask()
                               if (!alive.expired())
                                   Answered(question);
                           });
-    m_answerDue.start(m_state == State::Handover ? HandoverTimeout : AnswerTimeout);
+    m_answerDue.start(m_state == State::Handover ? HandoverTimeoutMs : AnswerTimeoutMs);
 }
 
 void LeavingWatch::Answered(quint64 question)

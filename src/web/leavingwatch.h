@@ -40,6 +40,11 @@ class QWebEngineView;
 class LeavingWatch : public QObject
 {
 public:
+    // How long the watch waits for the renderer's answer: while the page left is the view's,
+    // and once the new page is in a renderer it shares with the page left.
+    static constexpr int AnswerTimeoutMs = 1000;
+    static constexpr int HandoverTimeoutMs = 5000;
+
     explicit LeavingWatch(QWebEngineView *view);
 
     // The view is about to load `url`, which the user opened.

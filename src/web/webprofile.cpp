@@ -1,6 +1,5 @@
 #include "web/webprofile.h"
 
-#include "web/caretbrowsing.h"
 #include "web/decodedmedia.h"
 #include "web/localscheme.h"
 #include "web/networkfilter.h"
@@ -71,8 +70,6 @@ void SetSwitches()
     // of the program's scheme hands over; the older engine knows no such feature.
     if (WebProfile::ReadsBodiesOffMainThread())
         flags = WithFeature(flags, QStringLiteral("ThreadedBodyLoader"));
-    // With a screen reader on the desktop, pages are read by a caret that the arrow keys move.
-    flags += " " + CaretBrowsing::Switch();
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 

@@ -318,6 +318,11 @@ class ScreenReader(EndToEnd):
             self.s.key("Down")
             self.poll(f"the line {line!r} told", lambda app: self.caret_line(line))
 
+        self.step("F7 switches the caret off and on again, and says so")
+        for told in ("Lettura con il cursore disattivata", "Lettura con il cursore attiva"):
+            self.s.key("F7")
+            self.poll(f"{told!r} told", lambda app: self.caret_line(told))
+
         self.step("the find bar beside the view, its count told after a search")
         self.s.key("ctrl+f")
         self.s.type("paragrafo")

@@ -237,6 +237,38 @@ class XDisplay:
         return None
 
 
+def descendants(pid):
+    """Every process below pid, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def engine_processes(pid):
+    """The web engine's processes below pid (the launcher made at start is not one)."""
+    found = []
+    for child in descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as comm:
+                if comm.read().startswith("QtWebEngine"):
+                    found.append(child)
+        except OSError:
+            pass
+    return found
+
+
 def _die_with_parent():
     # A killed harness (a CTest timeout kills it) must not leave a server or a viewer behind;
     # SIGTERM lets Xvfb remove its lock file and socket.

@@ -20,7 +20,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from tst_e2e import START_TIMEOUT, EndToEnd  # noqa: E402
-from xharness import Failure, hex_colour, run_program_test, wait_for  # noqa: E402
+from xharness import (  # noqa: E402
+    Failure,
+    descendants,
+    engine_processes,
+    hex_colour,
+    run_program_test,
+    wait_for,
+)
 
 COLOUR = (0x2E, 0x8B, 0x57)
 # The program ends at the latest 5 s after its event loop has: that, and a margin for a loaded
@@ -39,25 +46,6 @@ def write_page(path, colour):
             "<script>onmousedown = function () { for (;;) {} };</script>"
             "</body></html>\n"
         )
-
-
-def descendants(pid):
-    """Every process below pid, from /proc."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
 
 
 def cpu_ticks(pid):
@@ -116,19 +104,6 @@ class EndlessPage(EndToEnd):
 
         self.step("no process of the engine is left")
         wait_all_ended("the engine's processes to end", engine, 15)
-
-
-def engine_processes(pid):
-    """The web engine's processes below pid."""
-    found = []
-    for child in descendants(pid):
-        try:
-            with open(f"/proc/{child}/comm") as comm:
-                if comm.read().startswith("QtWebEngine"):
-                    found.append(child)
-        except OSError:
-            pass
-    return found
 
 
 class SilentShare:

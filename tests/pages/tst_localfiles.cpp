@@ -1,6 +1,8 @@
 #include "harness.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/enginezygotes.h"
+#include "web/leavingwatch.h"
 #include "web/localscheme.h"
 #include "web/sharedscripts.h"
 
@@ -44,8 +46,10 @@ namespace {
 const QString Secret = QStringLiteral("LINDAVO-SECRET-4711");
 constexpr int LoadTimeout = 20000;
 constexpr int LateShareSeconds = 3;
-// How long the user reads a box: longer than the renderer watch waits for any answer.
-constexpr int BoxReadMs = 7000;
+// How long the user reads a box, and a page keeps its renderer busy: longer than the renderer
+// watch waits for any answer.
+constexpr int BoxReadMs = LeavingWatch::HandoverTimeoutMs + 2000;
+constexpr int BusyMs = LeavingWatch::HandoverTimeoutMs + 1500;
 
 // Servers on the loopback, and what the test process itself sends them, all made before
 // main(), so before the network filter: a page's attempts can then be asked about.
@@ -233,25 +237,6 @@ bool CopyFont(const QString &fileName)
                     QDirIterator::Subdirectories);
     return it.hasNext() && QDir().mkpath(QFileInfo(fileName).path()) &&
            QFile::copy(it.next(), fileName);
-}
-
-// The web engine's zygotes: children of this process (of any of its threads) started as one.
-QList<pid_t> Zygotes()
-{
-    QList<pid_t> zygotes;
-    QDirIterator threads(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (threads.hasNext()) {
-        QFile children(threads.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : children.readAll().split(' ')) {
-            QFile command(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child)));
-            if (!child.trimmed().isEmpty() && command.open(QIODevice::ReadOnly) &&
-                command.readAll().contains("--type=zygote"))
-                zygotes << pid_t(child.toInt());
-        }
-    }
-    return zygotes;
 }
 
 // Swaps the link `name` between pointing to `good` and to `other`, as fast as it can, while it
@@ -563,7 +548,9 @@ private slots:
         QFile page(busy);
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<!DOCTYPE html><html><body><p>Busy.</p><script>addEventListener('load', () => "
-                   "setTimeout(() => { const end = Date.now() + 6500; while (Date.now() < end); "
+                   "setTimeout(() => { const end = Date.now() + " +
+                   QByteArray::number(BusyMs) +
+                   "; while (Date.now() < end); "
                    "document.title = 'done' }))</script></body></html>");
         page.close();
         BrowserView view;
@@ -634,10 +621,10 @@ private slots:
                     QByteArray::number(line * 7) + "</span>; <span class=\"comment\">// line " +
                     QByteArray::number(line) +
                     " of the listing, as a source page shows it</span>\n";
-        html +=
-            "</pre><script>const end = Date.now() + 6500; let walks = 0; while (Date.now() < end) "
-            "{ document.querySelectorAll('span.id').forEach(s => s.dataset.seen = walks); "
-            "++walks } document.title = 'whole'</script></body></html>";
+        html += "</pre><script>const end = Date.now() + " + QByteArray::number(BusyMs) +
+                "; let walks = 0; while (Date.now() < end) "
+                "{ document.querySelectorAll('span.id').forEach(s => s.dataset.seen = walks); "
+                "++walks } document.title = 'whole'</script></body></html>";
         QVERIFY(html.size() > 4 * 1024 * 1024);
         const QString big = Fixture("listing.htm");
         QVERIFY(Harness::WriteFile(big, html));
@@ -1128,11 +1115,11 @@ private slots:
                            "non riesce ad avviarsi.\n\nChiudi il programma con «Esci» dal menu "
                            "«Files» e avvialo di nuovo.");
         const auto told = [&] { return notice->isVisible() && notice->text() == engineNotice; };
-        const QList<pid_t> zygotes = Zygotes();
+        const QList<pid_t> zygotes = EngineZygotes::Running();
         QVERIFY(!zygotes.isEmpty());
         for (const pid_t zygote : zygotes)
             QCOMPARE(kill(zygote, SIGKILL), 0);
-        QVERIFY(Harness::WaitFor([] { return Zygotes().isEmpty(); }));
+        QVERIFY(Harness::WaitFor([] { return EngineZygotes::Running().isEmpty(); }));
         view.Navigate(Fixture("open/shown.htm"));
         QVERIFY(Harness::WaitFor(told, LoadTimeout));
 

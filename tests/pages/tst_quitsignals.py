@@ -15,41 +15,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from xharness import descendants, engine_processes  # noqa: E402
+
 # The program ends at the latest 5 s after its event loop has: that, and a margin for a loaded
 # machine.
 EXIT_TIMEOUT = 8
 START_TIMEOUT = 60
-
-
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
-def engine_processes(pid):
-    """The web engine's processes below pid (the launcher made at start is not one)."""
-    found = []
-    for child in descendants(pid):
-        try:
-            with open(f"/proc/{child}/comm") as comm:
-                if comm.read().startswith("QtWebEngine"):
-                    found.append(child)
-        except OSError:
-            pass
-    return found
 
 
 def ended(pid, timeout):

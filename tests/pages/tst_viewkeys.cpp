@@ -1,5 +1,5 @@
 // The keys of the page view, pressed where the page has the keyboard, on real pages in the real
-// view: back and forward, reload, zoom, find, print, the page's menu.
+// view: back and forward, reload, zoom, find, print, the page's menu, the caret (F7).
 #include "harness.h"
 #include "testmain.h"
 #include "web/browserview.h"
@@ -266,6 +266,150 @@ private slots:
         QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) did not run");
         QVERIFY2(text.readAllStandardOutput().contains("da stampare"),
                  qPrintable(text.readAllStandardError()));
+    }
+
+    // What the caret reader told last, waited for: it is cleared before each key, as two keys
+    // in a row may tell the same.
+    QString Told(const QString &expected)
+    {
+        Harness::WaitFor([&] { return Input()->accessibleDescription() == expected; });
+        return Input()->accessibleDescription();
+    }
+
+    // Where the page's selection ends: the id of the element and the offset in its text.
+    QString Caret()
+    {
+        return Harness::RunScript(View().page(),
+                                  "(s => s.focusNode.parentElement.id + ':' + s.focusOffset)"
+                                  "(getSelection())")
+            .toString();
+    }
+
+    // F7 switches the caret, which the arrow keys move and whose line, word or letter is told,
+    // on a page that takes every key it gets: it gets neither F7 nor the caret's keys.
+    void caretKeys()
+    {
+        Open(QStringLiteral("cursore.htm"),
+             QStringLiteral("<p id=a>prima riga</p><p id=b>seconda riga di testo</p>"));
+        Key(Qt::Key_F7);
+        QCOMPARE(Told("Lettura con il cursore attiva"),
+                 QStringLiteral("Lettura con il cursore attiva"));
+        QCOMPARE(Caret(), QStringLiteral("a:0"));
+        const QList<std::tuple<int, Qt::KeyboardModifiers, QString, QString>> steps = {
+            {Qt::Key_Down, Qt::NoModifier, "seconda riga di testo", "b:0"},
+            {Qt::Key_Right, Qt::NoModifier, "e", "b:1"},
+            {Qt::Key_Right, Qt::ControlModifier, "riga", "b:7"},
+            {Qt::Key_Right, Qt::NoModifier, "r", "b:8"},
+            {Qt::Key_Left, Qt::ControlModifier, "seconda", "b:0"},
+            {Qt::Key_End, Qt::NoModifier, "seconda riga di testo", "b:21"},
+            {Qt::Key_Home, Qt::NoModifier, "seconda riga di testo", "b:0"},
+            {Qt::Key_Up, Qt::NoModifier, "prima riga", "a:0"},
+            {Qt::Key_End, Qt::ControlModifier, "seconda riga di testo", "b:21"},
+            {Qt::Key_Home, Qt::ControlModifier, "prima riga", "a:0"},
+            {Qt::Key_End, Qt::ShiftModifier, "prima riga", "a:10"},
+        };
+        for (const auto &[key, modifiers, told, caret] : steps) {
+            Input()->setAccessibleDescription(QString());
+            Key(key, modifiers);
+            QCOMPARE(Told(told), told);
+            QCOMPARE(Caret(), caret);
+        }
+        QCOMPARE(Harness::RunScript(View().page(), "getSelection().toString()").toString(),
+                 QStringLiteral("prima riga"));
+        auto *mark = View().findChild<QWidget *>(QStringLiteral("cursorepagina"));
+        QVERIFY(mark && mark->isVisible());
+        Key(Qt::Key_F7);
+        QCOMPARE(Told("Lettura con il cursore disattivata"),
+                 QStringLiteral("Lettura con il cursore disattivata"));
+        QVERIFY(!mark->isVisible());
+        Key(Qt::Key_Down);
+        QCOMPARE(Harness::Answer(&View(), "document.title", "tasto ArrowDown"),
+                 QStringLiteral("tasto ArrowDown"));
+        QCOMPARE(Caret(), QStringLiteral("a:10"));
+    }
+
+    // A link the caret reaches takes the focus, and Enter follows it; without the caret, Down
+    // scrolls the page. A page's field keeps its own arrow keys.
+    void caretOnLinks()
+    {
+        m_dir->Write(QStringLiteral("seguito.htm"), QByteArrayLiteral("seguito"));
+        Open(QStringLiteral("collegamenti.htm"),
+             QStringLiteral("<p id=a>testo</p><p id=p><a id=l href=seguito.htm>collegamento</a>"
+                            "</p><select id=s><option>uno<option>due</select>"
+                            "<div style='height:3000px'></div>"),
+             false);
+        Key(Qt::Key_F7);
+        Key(Qt::Key_Down);
+        QCOMPARE(Told("collegamento"), QStringLiteral("collegamento"));
+        QCOMPARE(Harness::Answer(&View(), "document.activeElement.id", "l"), QStringLiteral("l"));
+        Key(Qt::Key_F7);
+        Key(Qt::Key_Down);
+        QVERIFY(Harness::WaitForAnswer(View().page(), "scrollY", [](const QVariant &y) {
+                    return y.toInt() > 0;
+                }).toInt() > 0);
+        QCOMPARE(Caret(), QStringLiteral("l:0"));
+        Key(Qt::Key_F7);
+        QVERIFY(Harness::RunScript(View().page(), "document.getElementById('s').focus(); true")
+                    .toBool());
+        Key(Qt::Key_Down);
+        QCOMPARE(Harness::Answer(&View(), "document.getElementById('s').value", "due"),
+                 QStringLiteral("due"));
+        QVERIFY(Harness::RunScript(View().page(), "document.getElementById('l').focus(); true")
+                    .toBool());
+        QSignalSpy loads(&View(), &QWebEngineView::loadFinished);
+        Key(Qt::Key_Return);
+        QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
+        QCOMPARE(Text(), QStringLiteral("seguito"));
+        Key(Qt::Key_F7);
+    }
+
+    // Down and Up go by the lines as they show, where the engine's own line step sticks at a
+    // picture, skips a line broken at a hyphen and goes across a table's row.
+    void caretByLinesAsShown()
+    {
+        Open(QStringLiteral("righe.htm"),
+             QStringLiteral("<p><a href=x><img width=40 height=20 alt=logo></a></p>"
+                            "<p style='width:3em'>aa multi-line cc</p><table><tr>"
+                            "<td>uno</td><td>due</td></tr><tr><td>tre</td></tr></table>"),
+             false);
+        Key(Qt::Key_F7);
+        const QList<std::pair<int, QString>> steps = {
+            {Qt::Key_Down, "aa"}, {Qt::Key_Down, "multi-"}, {Qt::Key_Down, "line"},
+            {Qt::Key_Down, "cc"}, {Qt::Key_Down, "uno"},    {Qt::Key_Down, "tre"},
+            {Qt::Key_Up, "uno"},  {Qt::Key_Up, "cc"},       {Qt::Key_Up, "line"},
+        };
+        for (const auto &[key, told] : steps) {
+            Input()->setAccessibleDescription(QString());
+            Key(key);
+            QCOMPARE(Told(told), told);
+        }
+        Key(Qt::Key_F7);
+    }
+
+    // The caret stays in sight: Page Down moves it a screenful on, Ctrl+End to the page's end,
+    // and the page scrolls with it.
+    void caretInSight()
+    {
+        QString body;
+        for (int i = 0; i < 80; ++i)
+            body += QStringLiteral("<p id=p%1>riga %1</p>").arg(i);
+        Open(QStringLiteral("lungo.htm"), body, false);
+        Key(Qt::Key_F7);
+        const QString inSight = QStringLiteral(
+            "(r => scrollY > 0 && r.top >= 0 && r.bottom <= innerHeight)(getSelection()"
+            ".getRangeAt(0).getClientRects()[0])");
+        const QList<std::pair<int, Qt::KeyboardModifiers>> keys = {
+            {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_End, Qt::ControlModifier}};
+        for (const auto &[key, modifiers] : keys) {
+            const QString before = Caret();
+            Input()->setAccessibleDescription(QString());
+            Key(key, modifiers);
+            QVERIFY(Harness::WaitFor([&] { return !Input()->accessibleDescription().isEmpty(); }));
+            QVERIFY2(Caret() != before, qPrintable(before));
+            QVERIFY(Harness::RunScript(View().page(), inSight).toBool());
+        }
+        QCOMPARE(Caret(), QStringLiteral("p79:7"));
+        Key(Qt::Key_F7);
     }
 
     void cleanupTestCase() { m_view.reset(); }
