@@ -62,21 +62,12 @@ private slots:
         m_given = qEnvironmentVariable("LINDAVO_SILENT_SHARE");
         if (!m_given.isEmpty())
             return;
-        m_share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_share.start(QStringLiteral("/usr/bin/python3"),
-                      {QFINDTESTDATA("slowshare.py"), m_mountPoint.path(),
-                       Page(QStringLiteral("dot.png")), QStringLiteral("3600")});
-        QVERIFY2(m_share.waitForStarted(), "/usr/bin/python3 does not start");
-        QVERIFY(Harness::WaitFor(
-            [&] { return m_share.canReadLine() || m_share.state() != QProcess::Running; },
-            LoadTimeout));
-        const QString said = QString::fromUtf8(m_share.readLine()).trimmed();
-        if (m_share.state() != QProcess::Running || said != QLatin1String("ready")) {
-            m_share.waitForFinished();
-            if (m_share.exitCode() == 77)
-                QSKIP(qPrintable("no FUSE share can be made here: " + said));
-            QFAIL(qPrintable("the share did not start: " + said));
-        }
+        const QString said =
+            Harness::StartSlowShare(m_share, QFINDTESTDATA("slowshare.py"), m_mountPoint.path(),
+                                    Page(QStringLiteral("dot.png")), 3600);
+        if (!said.isEmpty() && m_share.exitCode() == 77)
+            QSKIP(qPrintable("no FUSE share can be made here: " + said));
+        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
     }
 
     void cleanupTestCase()

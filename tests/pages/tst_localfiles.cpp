@@ -995,21 +995,12 @@ private slots:
     {
         QTemporaryDir mountPoint;
         QProcess share;
-        share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        share.start(QStringLiteral("/usr/bin/python3"),
-                    {QFINDTESTDATA("slowshare.py"), mountPoint.path(),
-                     Fixture("open/images/dot.png"), QString::number(LateShareSeconds)});
-        QVERIFY2(share.waitForStarted(), "/usr/bin/python3 does not start");
-        QVERIFY(Harness::WaitFor(
-            [&] { return share.canReadLine() || share.state() != QProcess::Running; },
-            LoadTimeout));
-        const QString said = QString::fromUtf8(share.readLine()).trimmed();
-        if (share.state() != QProcess::Running || said != QLatin1String("ready")) {
-            share.waitForFinished();
-            if (share.exitCode() == 77)
-                QSKIP(qPrintable("no FUSE share can be made here: " + said));
-            QFAIL(qPrintable("the share did not start: " + said));
-        }
+        const QString said =
+            Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"), mountPoint.path(),
+                                    Fixture("open/images/dot.png"), LateShareSeconds);
+        if (!said.isEmpty() && share.exitCode() == 77)
+            QSKIP(qPrintable("no FUSE share can be made here: " + said));
+        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
         const auto unmount = qScopeGuard([&] {
             QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint.path()});
             // A file of the share still open in the engine keeps it from ending at once.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -376,6 +377,23 @@ QString Fixture::File(const QString &name) const
 QString Fixture::Page(const QString &name, const QString &marker) const
 {
     return Write(name, "<html><body>" + marker.toUtf8() + "</body></html>");
+}
+
+QString StartSlowShare(QProcess &share, const QString &script, const QString &mountPoint,
+                       const QString &file, int seconds)
+{
+    share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    share.start(QStringLiteral("/usr/bin/python3"),
+                {script, mountPoint, file, QString::number(seconds)});
+    if (!share.waitForStarted())
+        return QStringLiteral("/usr/bin/python3 does not start");
+    WaitFor([&] { return share.canReadLine() || share.state() != QProcess::Running; },
+            PageTimeoutMs);
+    const QString said = QString::fromUtf8(share.readLine()).trimmed();
+    if (share.state() == QProcess::Running && said == QLatin1String("ready"))
+        return QString();
+    share.waitForFinished();
+    return said.isEmpty() ? QStringLiteral("the share said nothing") : said;
 }
 
 bool WriteFile(const QString &path, const QByteArray &content)

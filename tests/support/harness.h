@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QProcess;
 class QSignalSpy;
 class QWebEnginePage;
 class QWebEngineView;
@@ -172,6 +173,12 @@ bool PickFromList(QComboBox *box, const QString &text);
 // Presses Tab from the window's focus widget once for each name, the names being the controls
 // that Tab reaches in turn; the names of those that look the same with the focus as without.
 QStringList FocusNotShown(QWidget *window, const QStringList &tabOrder);
+
+// Starts a FUSE share (the Python script `script`, tests/pages/slowshare.py) at mountPoint that
+// serves `file` and answers every read `seconds` late; what it said when it does not run (its
+// exit code 77: no FUSE share can be made here), empty once it is ready.
+QString StartSlowShare(QProcess &share, const QString &script, const QString &mountPoint,
+                       const QString &file, int seconds);
 
 // Writes the file whole, made anew; false when it cannot be.
 bool WriteFile(const QString &path, const QByteArray &content);
