@@ -376,10 +376,12 @@ class TstLocalFiles : public QObject
     void ClickPage(BrowserView &view)
     {
         QWidget *input = view.focusProxy();
-        QVERIFY(Harness::WaitFor([&] {
+        const auto clicked = [&] { return view.title() == QLatin1String("clicked"); };
+        for (int click = 0; click < 40 && !clicked(); ++click) {
             QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
-            return view.title() == QLatin1String("clicked");
-        }));
+            Harness::WaitFor(clicked, 500);
+        }
+        QVERIFY(clicked());
     }
 
     // The row's script, run on the page (open/shown.htm unless named), gives the row's answer.

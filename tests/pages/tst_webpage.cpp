@@ -1096,10 +1096,11 @@ private slots:
                         FullPage("<input id=c type=color value=\"#123456\">")));
         // The field, at the page's top left corner, clicked until the engine takes the click.
         QWidget *input = view.focusProxy();
-        QVERIFY(Harness::WaitFor([&] {
+        for (int click = 0; click < 40 && dialogs.made == 0; ++click) {
             QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-            return dialogs.made > 0;
-        }));
+            Harness::WaitFor([&] { return dialogs.made > 0; }, 500);
+        }
+        QVERIFY(dialogs.made > 0);
         QVERIFY(Harness::WaitFor([&] {
             const QList<QColorDialog *> open = view.findChildren<QColorDialog *>();
             return std::none_of(open.begin(), open.end(),
