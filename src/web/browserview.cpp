@@ -7,6 +7,7 @@
 #include "web/localfilehandler.h"
 #include "web/localprofile.h"
 #include "web/localscheme.h"
+#include "web/nocolordialog.h"
 #include "web/webpage.h"
 #include "web/webprofile.h"
 
@@ -48,6 +49,7 @@ BrowserView::BrowserView(QWidget *parent)
     m_notice->setAutoFillBackground(true);
     m_notice->setFocusPolicy(Qt::StrongFocus);
     m_notice->hide();
+    NoColorDialog::InstallOn(this);
     connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
     connect(this, &QWebEngineView::pdfPrintingFinished, this, [this] { m_printer.reset(); });
     connect(this, &QWebEngineView::loadFinished, this, &BrowserView::PageShown);

@@ -127,8 +127,13 @@ void LocalFileHandler::requestStarted(QWebEngineUrlRequestJob *job)
     const std::optional<LocalScheme::Admission> admission =
         LocalScheme::Stamped(job->requestHeaders());
     const QString name = LocalScheme::FileName(job->requestUrl());
-    if (!admission || name.isEmpty()) {
+    if (!admission) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    // An address of the scheme with a host names no file: a page or frame says so.
+    if (name.isEmpty()) {
+        Answer(this, job, job->requestUrl().toString(), *admission, {-1, 0, {}, Refusal::Missing});
         return;
     }
     const bool chosen = name == m_chosen;

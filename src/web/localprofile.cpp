@@ -1,5 +1,6 @@
 #include "web/localprofile.h"
 
+#include "web/decodedmedia.h"
 #include "web/localfilehandler.h"
 #include "web/localpagegate.h"
 #include "web/localscheme.h"
@@ -24,6 +25,7 @@ LocalProfile::LocalProfile()
     setUrlRequestInterceptor(new LocalPageGate(this));
     installUrlSchemeHandler(LocalScheme::Name.toLatin1(), m_handler);
     PageStorage::InstallOn(this);
+    DecodedMedia::InstallOn(this);
     QWebEngineSettings *rules = settings();
     rules->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     rules->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);

@@ -137,6 +137,11 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     }
     if (!IsLocalContent(url))
         return false;
+    // A frame shows files of the scheme alone. A document of the page's own making (srcdoc,
+    // blob:, about:blank once the frame showed a page) would be a new window of the page's
+    // origin, which the page could reach before the program's scripts have run in it.
+    if (!isMainFrame && url.scheme() != LocalScheme::Name)
+        return false;
     if (isMainFrame && type == NavigationTypeTyped)
         m_opened = url;
     return true;

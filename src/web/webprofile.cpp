@@ -1,17 +1,30 @@
 #include "web/webprofile.h"
 
+#include "web/decodedmedia.h"
 #include "web/localscheme.h"
 #include "web/networkfilter.h"
 #include "web/urllauncher.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QVersionNumber>
 
 #include <unistd.h>
 
 namespace {
+
+// The Blink features that are off, in one switch: the engine keeps only the last of each.
+QByteArray BlinkFeaturesOff()
+{
+    QStringList features = {QStringLiteral("SharedWorker"), QStringLiteral("WebTransport"),
+                            QStringLiteral("WebGPU")};
+    features += DecodedMedia::BlinkFeaturesOff();
+    return " --disable-blink-features=" + features.join(QLatin1Char(',')).toLatin1();
+}
 
 // The engine keeps only the last --enable-features it is given: the features already asked for
 // and this one go into one.
@@ -49,15 +62,28 @@ void SetSwitches()
     flags += " \"--js-flags=--jitless --no-expose-wasm\""
              " --disable-3d-apis"
              " --disable-reading-from-canvas"
-             " --disable-blink-features=SharedWorker,WebTransport,WebGPU"
              " \"--host-resolver-rules=MAP * ~NOTFOUND\""
              " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
              " --disable-background-networking";
+    flags += BlinkFeaturesOff();
     // A page's body is parsed as a whole, not laid out again after every 64 KiB that Qt's loader
     // of the program's scheme hands over; the older engine knows no such feature.
     if (WebProfile::ReadsBodiesOffMainThread())
         flags = WithFeature(flags, QStringLiteral("ThreadedBodyLoader"));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
+// Without a runtime folder (outside a desktop session), the engine's sound client would note
+// one under the home (~/.config/pulse) and make another in /tmp, both left behind: it gets a
+// private one, made before the engine starts and removed when the program ends.
+void KeepSoundOffTheHome()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ||
+        !qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH"))
+        return;
+    static QTemporaryDir sound(QDir::tempPath() + QStringLiteral("/lindavo-XXXXXX"));
+    if (sound.isValid())
+        qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(sound.path()));
 }
 
 } // namespace
@@ -84,6 +110,7 @@ bool PrepareEngine()
 {
     UrlLauncher::HandleWebAddresses();
     SetSwitches();
+    KeepSoundOffTheHome();
     return NetworkFilter::Install();
 }
 

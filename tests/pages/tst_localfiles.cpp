@@ -371,6 +371,17 @@ class TstLocalFiles : public QObject
         return Harness::RunScript(view.page(), readOutcome).toString();
     }
 
+    // The user's click on the page, after which it may play sound: clicked again until the
+    // engine, which takes no input before its first frame, hands it to the page.
+    void ClickPage(BrowserView &view)
+    {
+        QWidget *input = view.focusProxy();
+        QVERIFY(Harness::WaitFor([&] {
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, input->rect().center());
+            return view.title() == QLatin1String("clicked");
+        }));
+    }
+
     // The row's script, run on the page (open/shown.htm unless named), gives the row's answer.
     void ShownPageAnswers(const QString &page = QStringLiteral("open/shown.htm"))
     {
@@ -712,6 +723,70 @@ private slots:
     }
 
     void riskiestPartsOff() { ShownPageAnswers(); }
+
+    // No page reads the pixels or samples of what it loaded, in any window it can make, while
+    // its images still show and its sounds still play. Each row is one way of the page's.
+    void decodedMediaReadsNothing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char *name, const char *way, const char *expected) {
+            QTest::newRow(name) << QString::fromLatin1(way) << QString::fromLatin1(expected);
+        };
+        row("image shows", "imageShown", "4");
+        row("sound plays", "soundPlays", "0.5");
+        row("VideoFrame of an image", "videoFrame", "absent");
+        row("bitmap to a worker's VideoFrame", "bitmapInWorker", "DataCloneError");
+        row("offscreen canvas", "offscreenCanvas", "SecurityError");
+        row("captureStream of a video", "videoStream", "absent");
+        row("captureStream of a canvas", "canvasStream", "SecurityError");
+        row("Web Audio on an audio element", "elementAudio", "absent");
+        // What is left of the ways, by name, in each kind of window.
+        row("this window", "thisWindow", "");
+        row("new frame", "newFrame", "");
+        row("frame the parser made", "parsedFrame", "");
+        row("frame written", "writtenFrame", "");
+        row("frame in a shadow tree", "shadowFrame", "");
+        row("srcdoc frame", "srcdocFrame", "");
+        row("srcdoc before insertion", "srcdocBeforeInsertion", "");
+        row("srcdoc in HTML text", "srcdocInHtml", "");
+        row("srcdoc with the sandbox taken off", "srcdocUnsandboxed", "");
+        row("blob: frame", "blobFrame", "");
+        row("about:blank after a page", "blankAfterPage", "");
+    }
+
+    void decodedMediaReadsNothing()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, expected);
+        BrowserView view;
+        Show(view, Fixture("open/media.htm"));
+        ClickPage(view);
+        // Each way is tried once; its outcome stays.
+        const QString script = QStringLiteral("outcome('%1')").arg(way);
+        const QVariant outcome = Harness::WaitForAnswer(view.page(), script, [](const QVariant &v) {
+            return v.isValid() && v.toString() != QLatin1String("waiting");
+        });
+        QCOMPARE(outcome.toString(), expected);
+    }
+
+    // Sound, played or made, writes nothing under the home, also outside a desktop session,
+    // where there is no runtime folder (tst_soundhome runs this so, with a home of its own).
+    void soundWritesNothingUnderHome()
+    {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            QSKIP("only without a runtime folder");
+        const QString pulse = QDir::home().filePath(".config/pulse");
+        if (QFileInfo::exists(pulse))
+            QSKIP("the home already holds the sound client's folder");
+        BrowserView view;
+        Show(view, Fixture("open/media.htm"));
+        ClickPage(view);
+        QCOMPARE(Harness::Answer(&view, "outcome('soundPlays')", "0.5"), QStringLiteral("0.5"));
+        QCOMPARE(Harness::Answer(&view, "outcome('soundContext')", "closed"),
+                 QStringLiteral("closed"));
+        QVERIFY(!QFileInfo::exists(pulse));
+    }
 
     // The file the user chose always shows in the main frame, whatever its type.
     void chosenFileOfAnyTypeShows()

@@ -3,11 +3,12 @@
 #include "testmain.h"
 #include "web/addressbox.h"
 #include "web/browserview.h"
-#include "web/localscheme.h"
 #include "web/localprofile.h"
+#include "web/localscheme.h"
 #include "web/webpage.h"
 
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -30,6 +31,7 @@
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineProfile>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -229,6 +231,24 @@ QString AskedText(const QString &address)
     return QStringLiteral("Indirizzo esterno|Aprire questo indirizzo nel browser?\nSito: ") +
            QUrl(address).host() + '\n' + address;
 }
+
+// Counts the colour dialogs that are made, and those that show on the screen.
+struct ColourDialogs : QObject
+{
+    ColourDialogs() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QColorDialog *>(watched);
+        if (dialog && event->type() == QEvent::Show) {
+            ++made;
+            if (!dialog->testAttribute(Qt::WA_DontShowOnScreen))
+                ++shownOnScreen;
+        }
+        return false;
+    }
+    int made = 0;
+    int shownOnScreen = 0;
+};
 
 // Page boxes (alerts and the like) shown while it lives, each closed with OK.
 class PageBoxes
@@ -1067,6 +1087,29 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList());
     }
 
+    // A colour field opens no dialog: none shows, none stays open, and the field keeps its colour.
+    void colourFieldOpensNothing()
+    {
+        ColourDialogs dialogs;
+        BrowserView view;
+        Show(view, Page(QStringLiteral("colore.htm"),
+                        FullPage("<input id=c type=color value=\"#123456\">")));
+        // The field, at the page's top left corner, clicked until the engine takes the click.
+        QWidget *input = view.focusProxy();
+        QVERIFY(Harness::WaitFor([&] {
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+            return dialogs.made > 0;
+        }));
+        QVERIFY(Harness::WaitFor([&] {
+            const QList<QColorDialog *> open = view.findChildren<QColorDialog *>();
+            return std::none_of(open.begin(), open.end(),
+                                [](QWidget *d) { return d->isVisible(); });
+        }));
+        QCOMPARE(dialogs.shownOnScreen, 0);
+        QCOMPARE(Harness::RunScript(view.page(), "document.getElementById('c').value").toString(),
+                 QStringLiteral("#123456"));
+    }
+
     // A page or frame that cannot be shown gets the program's own page, not the engine's: what
     // happened and the file's name, as text (the name is never read as HTML).
     void refusedTargetsShowTheProgramsPage_data()
@@ -1080,6 +1123,9 @@ private slots:
                                    "del disco.";
         QTest::newRow("no web page") << "nota.txt"
                                      << "Il file non è una pagina web.";
+        // An address of the program's scheme with a host, which names no file.
+        QTest::newRow("address with a host") << "lindavo://host/x.htm"
+                                             << "Il file non esiste.";
     }
 
     void refusedTargetsShowTheProgramsPage()
@@ -1092,10 +1138,11 @@ private slots:
         Show(view, m_dir->File("meta.htm"));
         QSignalSpy loads(&view, &QWebEngineView::loadFinished);
         // As a link of the page asks for it: not the file the user chose.
-        view.load(LocalScheme::Address(m_dir->File(name)));
+        const bool address = name.startsWith(LocalScheme::Name + ':');
+        const QString shown = address ? name : m_dir->File(name);
+        view.load(address ? QUrl(name) : LocalScheme::Address(shown));
         QVERIFY(Harness::WaitForLoad(loads, LoadTimeout));
-        const QString expected =
-            "Pagina non mostrata\n\n" + reason + "\n\nFile: " + m_dir->File(name);
+        const QString expected = "Pagina non mostrata\n\n" + reason + "\n\nFile: " + shown;
         QCOMPARE(Harness::PageText(&view), expected);
         QCOMPARE(view.title(), QStringLiteral("Pagina non mostrata"));
     }
