@@ -226,7 +226,13 @@ const char *const Script = R"(
         wrapSetter('HTMLIFrameElement', 'srcdoc', frameFirst, nothing);
         wrap('Element', 'setAttribute', addressed, nothing);
         wrap('Element', 'setAttributeNS', addressed, nothing);
-        new w.MutationObserver(html).observe(w.document, {childList: true, subtree: true, attributeFilter: ['sandbox']});
+        // A window without frames has none to make again or lock: the parser's insertions of a
+        // big page then cost a test of that count each.
+        const parsed = () => {
+            if (apply(count, w, []) !== 0)
+                html();
+        };
+        new w.MutationObserver(parsed).observe(w.document, {childList: true, subtree: true, attributeFilter: ['sandbox']});
         // A frame in a shadow tree is no window's indexed frame: its window is reached through
         // its element alone, and locked as it is.
         const view = Object.getOwnPropertyDescriptor(w.Document.prototype, 'defaultView').get;

@@ -1,5 +1,7 @@
 #include "web/diskhelper.h"
 
+#include "web/forkserving.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -315,21 +317,8 @@ std::optional<Answer> Ask(const Request &request, const void *name, size_t lengt
 
 void Fork()
 {
-    if (g_helper >= 0)
-        return;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
-        return;
-    const pid_t helper = fork();
-    if (helper == 0) {
-        close(ends[0]);
-        Help(ends[1]);
-    }
-    close(ends[1]);
-    if (helper < 0)
-        close(ends[0]);
-    else
-        g_helper = ends[0];
+    if (g_helper < 0)
+        g_helper = ForkServing(Help);
 }
 
 LocalFile::Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen)

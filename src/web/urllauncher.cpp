@@ -1,5 +1,7 @@
 #include "web/urllauncher.h"
 
+#include "web/forkserving.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
@@ -82,21 +84,8 @@ namespace UrlLauncher {
 
 void Fork()
 {
-    if (g_launcher >= 0)
-        return;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
-        return;
-    const pid_t launcher = fork();
-    if (launcher == 0) {
-        close(ends[0]);
-        Serve(ends[1]);
-    }
-    close(ends[1]);
-    if (launcher < 0)
-        close(ends[0]);
-    else
-        g_launcher = ends[0];
+    if (g_launcher < 0)
+        g_launcher = ForkServing(Serve);
 }
 
 void HandleWebAddresses()
