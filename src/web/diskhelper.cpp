@@ -2,16 +2,19 @@
 
 #include "web/forkserving.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <linux/close_range.h>
+#include <linux/magic.h>
 #include <sys/syscall.h>
 
 namespace DiskHelper {
@@ -32,6 +35,7 @@ struct Answer
 {
     LocalFile::Refusal refusal;
     bool hasContent;
+    bool served; // the file stays with the process, which reads it as it is asked
     qint64 size;
     char mimeType[64];
 };
@@ -41,6 +45,72 @@ constexpr size_t LongestName = 2 * 4096;
 constexpr int Channel = 3; // the helper's end of its channel, in the helper
 
 int g_helper = -1; // the program's end
+
+bool SendWith(int socket, const iovec *parts, int count, int fd);
+
+// A read of a served file: asked, and answered by its outcome followed by the bytes read.
+struct ReadAsked
+{
+    qint64 offset;
+    qint64 length;
+};
+constexpr qint64 LongestRead = 64 * 1024; // well inside a socket's buffer, as one message
+
+// Whether the opened file lies on a disk of this machine, which answers or fails but never
+// waits for ever: read by the program. Every other file system (a share, FUSE, one unknown
+// here) is read by the process that opened it.
+bool OnLocalDisk(int fd)
+{
+    struct statfs status;
+    if (fstatfs(fd, &status) != 0)
+        return false;
+    switch (static_cast<unsigned long>(status.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case REISERFS_SUPER_MAGIC:
+    case NILFS_SUPER_MAGIC:
+    case 0x3153464a: // jfs
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case MSDOS_SUPER_MAGIC: // also vfat
+    case EXFAT_SUPER_MAGIC:
+    case 0x7366746e: // ntfs3
+    case ISOFS_SUPER_MAGIC:
+    case UDF_SUPER_MAGIC:
+    case SQUASHFS_MAGIC:
+    case EROFS_SUPER_MAGIC_V1:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Answers reads of the file until the program closes its end or goes.
+[[noreturn]] void ServeReads(int socket, int fd)
+{
+    static char bytes[LongestRead];
+    for (;;) {
+        ReadAsked asked;
+        ssize_t length;
+        do
+            length = recv(socket, &asked, sizeof asked, 0);
+        while (length < 0 && errno == EINTR);
+        if (length != ssize_t(sizeof asked))
+            _exit(0);
+        qint64 outcome;
+        do
+            outcome = pread(fd, bytes, size_t(std::clamp<qint64>(asked.length, 0, LongestRead)),
+                            std::max<qint64>(asked.offset, 0));
+        while (outcome < 0 && errno == EINTR);
+        const iovec parts[] = {{&outcome, sizeof outcome},
+                               {bytes, size_t(std::max<qint64>(outcome, 0))}};
+        if (!SendWith(socket, parts, 2, -1))
+            _exit(0);
+    }
+}
 
 // A message with one descriptor; false when it was not sent whole.
 bool SendWith(int socket, const iovec *parts, int count, int fd)
@@ -96,7 +166,7 @@ ssize_t ReceiveWith(int socket, void *data, size_t size, int *fd)
 
 Answer Do(const Request &request, const char *name, size_t length, int *fd)
 {
-    Answer answer{LocalFile::Refusal::Unreadable, false, 0, {}};
+    Answer answer{LocalFile::Refusal::Unreadable, false, false, 0, {}};
     *fd = -1;
     if (request.work == Work::HasContent) {
         const QByteArray path(name, qsizetype(length));
@@ -111,6 +181,7 @@ Answer Do(const Request &request, const char *name, size_t length, int *fd)
     const LocalFile::Opened opened =
         LocalFile::Open(text, {LocalScheme::Kind(request.kind), request.mainFrame}, request.chosen);
     answer.refusal = opened.refusal;
+    answer.served = opened.fd >= 0 && !OnLocalDisk(opened.fd);
     answer.size = opened.size;
     qstrncpy(answer.mimeType, opened.mimeType.constData(), sizeof answer.mimeType);
     *fd = opened.fd;
@@ -152,7 +223,9 @@ constexpr int Notes = 4;    // the helper's end for them, in each of them
         const Answer answer =
             Do(message.request, message.name, size_t(length) - sizeof(Request), &fd);
         const iovec part{const_cast<Answer *>(&answer), sizeof answer};
-        SendWith(answers, &part, 1, fd);
+        const bool sent = SendWith(answers, &part, 1, answer.served ? -1 : fd);
+        if (sent && answer.served)
+            ServeReads(answers, fd);
         _exit(0);
     }
 }
@@ -225,8 +298,12 @@ std::optional<Answer> Ask(const Request &request, const void *name, size_t lengt
     close(ends[1]);
     Answer answer;
     const ssize_t received = sent ? ReceiveWith(ends[0], &answer, sizeof answer, fd) : -1;
-    close(ends[0]);
-    if (received != ssize_t(sizeof answer)) {
+    const bool served = received == ssize_t(sizeof answer) && answer.served && *fd < 0;
+    if (served)
+        *fd = ends[0];
+    else
+        close(ends[0]);
+    if (received != ssize_t(sizeof answer) || (answer.served && !served)) {
         if (*fd >= 0)
             close(*fd);
         *fd = -1;
@@ -258,7 +335,28 @@ LocalFile::Opened Open(const QString &name, const LocalScheme::Admission &admiss
         return {-1, 0, {}, answer->refusal};
     if (fd < 0)
         return {-1, 0, {}, LocalFile::Refusal::Unreadable};
-    return {fd, answer->size, QByteArray(answer->mimeType), answer->refusal};
+    return {fd, answer->size, QByteArray(answer->mimeType), answer->refusal, answer->served};
+}
+
+qint64 Read(int served, char *data, qint64 maxSize, qint64 offset)
+{
+    const ReadAsked asked{offset, std::min(maxSize, LongestRead)};
+    const iovec ask{const_cast<ReadAsked *>(&asked), sizeof asked};
+    if (!SendWith(served, &ask, 1, -1))
+        return -1;
+    qint64 outcome = -1;
+    iovec parts[] = {{&outcome, sizeof outcome}, {data, size_t(asked.length)}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    ssize_t length;
+    do
+        length = recvmsg(served, &message, 0);
+    while (length < 0 && errno == EINTR);
+    if (length < ssize_t(sizeof outcome) || (message.msg_flags & MSG_TRUNC))
+        return -1;
+    const qint64 bytes = qint64(length) - qint64(sizeof outcome);
+    return outcome >= 0 && outcome == bytes ? outcome : -1;
 }
 
 std::optional<bool> HasContent(const QByteArray &name)

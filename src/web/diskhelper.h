@@ -14,15 +14,24 @@
 // hands back the answer over a Unix socket, with the descriptor it opened and judged. A process
 // whose share does not answer is left behind: it ends once the share answers, and its answer goes
 // nowhere. The caller's thread waits on the socket, a wait that ends with the program.
+// A file on a disk of the machine is handed over and read by the program; one of any other file
+// system (a share, FUSE) stays with the process that opened it, which reads it as it is asked,
+// so a share that stops answering halfway holds up that process, never the program's.
 namespace DiskHelper {
 
 // Call at the very start, after UrlLauncher::Fork, before anything starts a thread.
 void Fork();
 
 // LocalFile::Open in a process of its own: the file opened once, judged as opened, its
-// descriptor handed over. Unreadable when there is no helper or the process ended with no
-// answer. Blocks the calling thread until the answer comes.
+// descriptor handed over, or, for a file to be served, the socket of the process that holds it.
+// Unreadable when there is no helper or the process ended with no answer. Blocks the calling thread
+// until the answer comes.
 LocalFile::Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen);
+
+// Reads up to maxSize bytes at offset from the file a served Open's socket stands for: their
+// number, 0 at the end, -1 on an error or when the process has gone. Blocks the calling thread
+// until the answer comes.
+qint64 Read(int served, char *data, qint64 maxSize, qint64 offset);
 
 // Whether the name (bytes of an absolute path) is a regular file, links followed, of at least one
 // byte; none when no answer came (no helper, or the process ended with none). Blocks the calling

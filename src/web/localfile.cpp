@@ -1,6 +1,7 @@
 #include "web/localfile.h"
 
 #include "toolkit/diskname.h"
+#include "web/diskhelper.h"
 #include "web/filekinds.h"
 
 #include <cerrno>
@@ -133,8 +134,9 @@ Opened Open(const QString &name, const LocalScheme::Admission &admission, bool c
     return {fd, qint64(status.st_size), MimeType(realName, fd), Refusal::None};
 }
 
-Stream::Stream(int fd, qint64 size, std::function<void()> handedOver)
-    : m_fd(fd), m_size(size), m_handedOver(std::move(handedOver))
+Stream::Stream(const Opened &opened, std::function<void()> handedOver)
+    : m_fd(opened.fd), m_served(opened.served), m_size(opened.size),
+      m_handedOver(std::move(handedOver))
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -146,10 +148,13 @@ Stream::~Stream()
 
 qint64 Stream::readData(char *data, qint64 maxSize)
 {
-    ssize_t length;
-    do
-        length = pread(m_fd, data, size_t(maxSize), pos());
-    while (length < 0 && errno == EINTR);
+    qint64 length;
+    if (m_served)
+        length = DiskHelper::Read(m_fd, data, maxSize, pos());
+    else
+        do
+            length = pread(m_fd, data, size_t(maxSize), pos());
+        while (length < 0 && errno == EINTR);
     if (m_handedOver && length >= 0 && (length == 0 || pos() + length >= m_size))
         std::exchange(m_handedOver, {})();
     return length;

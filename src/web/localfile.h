@@ -22,6 +22,8 @@ struct Opened
     qint64 size = 0;
     QByteArray mimeType;
     Refusal refusal = Refusal::None;
+    // fd is then the socket of the disk helper's process that holds the file and reads it
+    bool served = false;
 };
 
 // Opens the file of that name for a request the gate admitted. Only a regular file opens; its
@@ -30,13 +32,14 @@ struct Opened
 // shown in the main frame whatever it is.
 Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen);
 
-// The opened file's bytes, read from its descriptor as they are asked for, never copied whole.
-// Closes the descriptor. `handedOver`, if given, is called once, on the reading thread, when the
-// last byte has been read.
+// The opened file's bytes, read from its descriptor as they are asked for, never copied whole;
+// for a served file, asked of the helper's process that holds it (DiskHelper::Read). Closes the
+// descriptor. `handedOver`, if given, is called once, on the reading thread, when the last byte
+// has been read.
 class Stream : public QIODevice
 {
 public:
-    Stream(int fd, qint64 size, std::function<void()> handedOver = {});
+    Stream(const Opened &opened, std::function<void()> handedOver = {});
     ~Stream() override;
 
     qint64 size() const override { return m_size; }
@@ -47,6 +50,7 @@ protected:
 
 private:
     const int m_fd;
+    const bool m_served;
     const qint64 m_size; // as the file was judged: asking the disk again could wait on a share
     std::function<void()> m_handedOver;
 };

@@ -71,10 +71,10 @@ LocalFile::Stream *StreamOf(LocalFileHandler *handler, QWebEngineUrlRequestJob *
 {
     if (!handler || !admission.mainFrame || admission.kind != LocalScheme::Kind::Page ||
         opened.size < LocalFileHandler::BigPage)
-        return new LocalFile::Stream(opened.fd, opened.size);
+        return new LocalFile::Stream(opened);
     const QUrl address = job->requestUrl();
     emit handler->BigPageComing(address);
-    return new LocalFile::Stream(opened.fd, opened.size, [handler = QPointer(handler), address] {
+    return new LocalFile::Stream(opened, [handler = QPointer(handler), address] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [handler, address] {

@@ -7,7 +7,8 @@ On an Xvfb of its own, the page is opened as a user does it (Alt+F, A, its name,
 names a pipe as its image, and a click on it starts a script that never ends. Alt+F, E must then end the
 program, and every process of its web engine with it. Then the same with a page whose images
 lie on a share that does not answer (a FUSE file system whose every look-up of a name waits an
-hour), when FUSE can be used here, or the share named by LINDAVO_SILENT_SHARE.
+hour), when FUSE can be used here, or the share named by LINDAVO_SILENT_SHARE; and with a page
+whose image lies on a share that answers its opening and then every read of it waits an hour.
 """
 
 import argparse
@@ -107,24 +108,26 @@ class EndlessPage(EndToEnd):
 
 
 class SilentShare:
-    """tests/pages/slowshare.py on a folder, with a delay of an hour; None from start() when FUSE
-    cannot be used here."""
+    """tests/pages/slowshare.py on a folder, with a delay of an hour on look-ups, or on reads;
+    None from start() when FUSE cannot be used here."""
 
-    def __init__(self, mount_point, source):
+    def __init__(self, mount_point, source, stalled_reads=False):
         self.mount_point = mount_point
         self.source = source
+        self.stalled_reads = stalled_reads
         self.process = None
 
     def start(self):
         # One served by root for a run as a normal user, who may not open /dev/fuse.
         given = os.environ.get("LINDAVO_SILENT_SHARE")
-        if given:
+        if given and not self.stalled_reads:
             self.mount_point = given
             return self
         os.makedirs(self.mount_point)
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slowshare.py")
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", script, self.mount_point, self.source, "3600"],
+            ["/usr/bin/python3", script, self.mount_point, self.source, "3600"]
+            + (["reads"] if self.stalled_reads else []),
             stdout=subprocess.PIPE, text=True)
         said = self.process.stdout.readline().strip()
         if said != "ready":
@@ -133,6 +136,14 @@ class SilentShare:
                 return None
             raise Failure(f"the share did not start: {said}")
         return self
+
+    def wait_read(self, timeout):
+        """Waits until a read of the share's file has begun to wait."""
+        if not select.select([self.process.stdout], [], [], timeout)[0]:
+            raise Failure(f"waited {timeout}s for the image to be read from the share")
+        said = self.process.stdout.readline().strip()
+        if said != "read":
+            raise Failure(f"the share said {said!r}, not that a read waits")
 
     def stop(self):
         if self.process is None:
@@ -145,39 +156,64 @@ class SilentShare:
 
 
 class StuckShare(EndToEnd):
+    """Alt+F, E while the page's loads wait on a share: for the look-ups of its images' names, or,
+    with stalled_reads, for the reading of an image it has opened."""
+
+    stalled_reads = False
+
     def run(self):
         image = os.path.join(self.work, "punto.png")
         with open(image, "wb") as f:
             f.write(b"not an image")
-        share = SilentShare(os.path.join(self.work, "condivisione"), image).start()
+        share = SilentShare(os.path.join(self.work, "condivisione"), image,
+                            self.stalled_reads).start()
         if share is None:
             print("== skipped: no FUSE share can be made here", flush=True)
             return
         try:
-            self.stuck_reads(share.mount_point)
+            self.stuck_reads(share)
         finally:
             share.stop()
 
-    def stuck_reads(self, mount_point):
+    def stuck_reads(self, share):
+        mount_point = share.mount_point
         page = os.path.join(self.work, "pagina.htm")
         with open(page, "w", encoding="utf-8") as f:
             f.write(
                 "<!DOCTYPE html><html><head><style>html, body { margin: 0; height: 100%; "
-                f"background: {hex_colour(COLOUR)}; }}</style></head><body>"
-                + "".join(f'<img src="{mount_point}/assente-{n}.png">' for n in range(20))
-                + "</body></html>\n")
+                f"background: {hex_colour(COLOUR)}; }}</style></head><body>")
+            if self.stalled_reads:
+                # Loaded on a click, once the page has shown: a read held up holds up the
+                # engine's showing too.
+                f.write("<script>onmousedown = function () { const image = new Image(); "
+                        f"image.src = '{mount_point}/punto.png'; "
+                        "document.body.append(image); };</script>")
+            else:
+                f.write("".join(f'<img src="{mount_point}/assente-{n}.png">' for n in range(20)))
+            f.write("</body></html>\n")
 
         self.step("Alt+F, A; a page whose images lie on a share that does not answer; Enter")
         self.confirm_typed_name(page)
         self.expect_view(COLOUR)
         engine = engine_processes(self.s.app.pid)
-        time.sleep(1)  # the page's loads wait on the share
+        if self.stalled_reads:
+            self.step("a click on the page: its image, opened at once, is read and the read waits")
+            left, top, width, height = self.s.main_view_rect(self.main)
+            x, y = self.s.geometry(self.main)[:2]
+            self.s.click(self.main, left - x + width // 2, top - y + height // 2)
+            share.wait_read(30)
+        else:
+            time.sleep(1)  # the page's loads wait on the share
 
         self.step(f"Alt+F, E ends the program within {EXIT_TIMEOUT}s, with status 0")
         self.end_program(EXIT_TIMEOUT)
 
         self.step("no process of the engine is left")
         wait_all_ended("the engine's processes to end", engine, 15)
+
+
+class StuckRead(StuckShare):
+    stalled_reads = True
 
 
 def main():
@@ -193,7 +229,10 @@ def main():
     stuck = run_program_test(
         args.binary, os.path.join(args.artefacts, "share"), "lindavo-exit-",
         lambda session, main, work: StuckShare(session, main, work, True), START_TIMEOUT)
-    return endless or stuck
+    stuck_read = run_program_test(
+        args.binary, os.path.join(args.artefacts, "read"), "lindavo-exit-",
+        lambda session, main, work: StuckRead(session, main, work, True), START_TIMEOUT)
+    return endless or stuck or stuck_read
 
 
 if __name__ == "__main__":

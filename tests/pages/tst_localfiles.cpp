@@ -991,6 +991,50 @@ private slots:
         QCOMPARE(Harness::PageText(&view), QStringLiteral("HARD-LINKED PAGE"));
     }
 
+    // A file on a share is read by the process that opened it, as the engine asks: a script of
+    // many reads comes whole and in order.
+    void shareFileReadWhole()
+    {
+        QByteArray lines;
+        for (int n = 0; n < 20000; ++n)
+            lines += "parts.push(" + QByteArray::number(n) + ");\n";
+        const QString script = Fixture("share/parts.js");
+        QFile source(script);
+        QVERIFY(QDir().mkpath(QFileInfo(script).path()) && source.open(QIODevice::WriteOnly) &&
+                source.write(lines) == lines.size());
+        source.close();
+        QTemporaryDir mountPoint;
+        QProcess share;
+        const QString said = Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"),
+                                                     mountPoint.path(), script, 0);
+        if (!said.isEmpty() && share.exitCode() == 77)
+            QSKIP(qPrintable("no FUSE share can be made here: " + said));
+        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
+        const auto unmount = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint.path()});
+            if (!share.waitForFinished(5000)) {
+                share.kill();
+                share.waitForFinished();
+            }
+        });
+        const QString page = Fixture("share/parts.htm");
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<!DOCTYPE html><html><body><script>var parts = [];</script>"
+                                  "<script src=\"%1/parts.js\"></script></body></html>")
+                       .arg(mountPoint.path())
+                       .toUtf8());
+        file.close();
+        QVERIFY(lines.size() > 4 * 64 * 1024);
+
+        BrowserView view;
+        Show(view, page);
+        const QString inOrder = QStringLiteral(
+            "parts.length + ' ' + parts.every(function (part, n) { return part === n; })");
+        QCOMPARE(Harness::Answer(&view, inOrder, QStringLiteral("20000 true")),
+                 QStringLiteral("20000 true"));
+    }
+
     // A page naming a file on a share that answers late: the program keeps answering, and the
     // file shows once the share answers.
     void lateShareHoldsOnlyItsLoad()

@@ -109,9 +109,9 @@ std::optional<QString> Make(const Harness::Fixture &fixture, Shape shape, const 
     return path;
 }
 
-QByteArray ReadAll(int fd, qint64 size)
+QByteArray ReadAll(const LocalFile::Opened &opened)
 {
-    LocalFile::Stream stream(fd, size);
+    LocalFile::Stream stream(opened);
     return stream.readAll();
 }
 
@@ -202,7 +202,7 @@ void TestConfinement::openJudgesWhatItOpened()
         return;
     }
     QCOMPARE(opened.mimeType, mimeType);
-    QCOMPARE(ReadAll(opened.fd, opened.size), Content);
+    QCOMPARE(ReadAll(opened), Content);
 }
 
 // A link swapped back and forth while files are opened through it: each open either names the
@@ -238,7 +238,7 @@ void TestConfinement::swappedLinkNeverOpensTheOtherFile()
             continue;
         }
         ++shown;
-        if (ReadAll(opened.fd, opened.size) != Content) {
+        if (ReadAll(opened) != Content) {
             done = true;
             swapper.join();
             QFAIL("the other file was read through the link");
