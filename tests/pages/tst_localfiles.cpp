@@ -239,6 +239,17 @@ bool CopyFont(const QString &fileName)
            QFile::copy(it.next(), fileName);
 }
 
+// Unmounts a share of slowshare.py and waits for its end; a file of the share still open in the
+// engine keeps it from ending at once.
+void StopShare(QProcess &share, const QString &mountPoint)
+{
+    QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint});
+    if (!share.waitForFinished(5000)) {
+        share.kill();
+        share.waitForFinished();
+    }
+}
+
 // Swaps the link `name` between pointing to `good` and to `other`, as fast as it can, while it
 // lives: each swap puts a new link in place at once (rename), so the name always exists.
 class LinkSwapper
@@ -1010,13 +1021,7 @@ private slots:
         if (!said.isEmpty() && share.exitCode() == 77)
             QSKIP(qPrintable("no FUSE share can be made here: " + said));
         QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
-        const auto unmount = qScopeGuard([&] {
-            QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint.path()});
-            if (!share.waitForFinished(5000)) {
-                share.kill();
-                share.waitForFinished();
-            }
-        });
+        const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
         const QString page = Fixture("share/parts.htm");
         QFile file(page);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -1047,14 +1052,7 @@ private slots:
         if (!said.isEmpty() && share.exitCode() == 77)
             QSKIP(qPrintable("no FUSE share can be made here: " + said));
         QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
-        const auto unmount = qScopeGuard([&] {
-            QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint.path()});
-            // A file of the share still open in the engine keeps it from ending at once.
-            if (!share.waitForFinished(5000)) {
-                share.kill();
-                share.waitForFinished();
-            }
-        });
+        const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
         const QString page = Fixture("late.htm");
         QFile file(page);
         QVERIFY(file.open(QIODevice::WriteOnly));
