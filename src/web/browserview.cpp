@@ -1,6 +1,5 @@
 #include "web/browserview.h"
 
-#include "web/caretbrowsing.h"
 #include "web/caretreader.h"
 #include "web/enginezygotes.h"
 #include "web/findbar.h"
@@ -34,9 +33,8 @@
 // The view's page is made on the program's profile at the view's first show, which starts the
 // engine.
 BrowserView::BrowserView(QWidget *parent)
-    : QWebEngineView(parent),
-      m_caretReader(new CaretReader(this, CaretBrowsing::AssistiveTechnologyRunning())),
-      m_notice(new QLabel(this)), m_picture(new QLabel(this))
+    : QWebEngineView(parent), m_caretReader(new CaretReader(this)), m_notice(new QLabel(this)),
+      m_picture(new QLabel(this))
 {
     m_picture->setObjectName(QStringLiteral("immaginepagina"));
     m_picture->setAccessibleName(QStringLiteral("La pagina di prima, mentre la nuova si carica"));

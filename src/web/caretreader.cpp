@@ -191,9 +191,10 @@ QColor ColourOf(const QString &css)
 
 } // namespace
 
-CaretReader::CaretReader(QWebEngineView *view, bool on)
-    : QObject(view), m_view(view), m_mark(new QWidget(view)), m_on(on)
+CaretReader::CaretReader(QWebEngineView *view)
+    : QObject(view), m_view(view), m_mark(new QWidget(view)), m_on(QAccessible::isActive())
 {
+    QAccessible::installActivationObserver(this);
     m_mark->setObjectName(QStringLiteral("cursorepagina"));
     m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_mark->setFocusPolicy(Qt::NoFocus);
@@ -205,11 +206,21 @@ CaretReader::CaretReader(QWebEngineView *view, bool on)
 // view's own parts are gone.
 CaretReader::~CaretReader()
 {
+    QAccessible::removeActivationObserver(this);
     *m_alive = false;
+}
+
+void CaretReader::accessibilityActiveChanged(bool active)
+{
+    if (!active || m_on || m_switched)
+        return;
+    m_on = true;
+    NotePlace();
 }
 
 void CaretReader::Toggle()
 {
+    m_switched = true;
     m_on = !m_on;
     Tell(m_on ? QStringLiteral("Lettura con il cursore attiva")
               : QStringLiteral("Lettura con il cursore disattivata"));

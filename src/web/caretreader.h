@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QObject>
 #include <QString>
 
@@ -19,10 +20,12 @@ class QWidget;
 // page's control that holds the focus (its description, which a screen reader reads when it
 // changes) and, where Qt has them, as an announcement: the engine's tree gives the page's text no
 // text interface a screen reader could follow. Keys in a field of the page are left to the field.
-class CaretReader : public QObject
+class CaretReader : public QObject, private QAccessible::ActivationObserver
 {
 public:
-    CaretReader(QWebEngineView *view, bool on);
+    // The caret is on from the start where an assistive technology reads the program (Qt's
+    // accessibility is active), and comes on when one starts to, until the user switches it.
+    explicit CaretReader(QWebEngineView *view);
     ~CaretReader() override;
 
     // The view's page, once it has one: the caret asks for none before.
@@ -46,11 +49,13 @@ private:
     void Show(const QVariantList &place);
     void Tell(const QString &text);
     void GiveBack(const QKeyEvent &key);
+    void accessibilityActiveChanged(bool active) override;
 
     QWebEngineView *m_view;
     QWebEnginePage *m_page = nullptr;
     QWidget *m_mark; // the caret, drawn over the page
     bool m_on;
+    bool m_switched = false;   // by the user, with F7
     bool m_givingBack = false; // a key the caret left to the page is on its way there
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the page's late answers
 };
