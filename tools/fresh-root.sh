@@ -4,8 +4,10 @@
 # command's status.
 #   tools/fresh-root.sh SUITE 'COMMAND'     SUITE: bookworm or trixie
 #   e.g. tools/fresh-root.sh trixie './dev.sh test'
-# The command runs in /root/lindavo inside the root. Its environment holds HOME, PATH, LANG and
-# whatever LINDAVO_* and CI variables are set here (LINDAVO_JOBS limits the build and the tests).
+# The command runs in /srv/lindavo inside the root, a folder every user may read, as a checkout
+# on a build machine is: the tests that run as a normal user reach the build there. Its
+# environment holds HOME, PATH, LANG and whatever LINDAVO_* and CI variables are set here
+# (LINDAVO_JOBS limits the build and the tests).
 # The root is made by mmdebstrap (--variant=minbase, with the release's updates and security
 # sources) and kept as a tarball in $LINDAVO_ROOT_CACHE (default /var/cache/lindavo/fresh-root),
 # made again when older than $LINDAVO_ROOT_MAX_AGE days (default 7). Downloaded .deb files are
@@ -144,10 +146,12 @@ fi
 if [ -n "$(git -C "$here" status --porcelain)" ]; then
     say "uncommitted changes are not in the root: it holds HEAD only"
 fi
-git init -q "$root/root/lindavo"
-git -C "$root/root/lindavo" fetch -q "$here" HEAD
-git -C "$root/root/lindavo" checkout -q --detach FETCH_HEAD
-say "$(git -C "$root/root/lindavo" log -1 --format='%h %s')"
+checkout="$root/srv/lindavo"
+git init -q "$checkout"
+chmod 755 "$checkout"
+git -C "$checkout" fetch -q "$here" HEAD
+git -C "$checkout" checkout -q --detach FETCH_HEAD
+say "$(git -C "$checkout" log -1 --format='%h %s')"
 
 environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8)
 while IFS='=' read -r name _; do
@@ -157,7 +161,7 @@ done < <(env | grep -E '^(LINDAVO_[A-Z0-9_]*|CI)=' || true)
 say "running: $command"
 # In the background, so that a signal to this script is handled at once: the clean-up then
 # ends the command with everything else in the root.
-env -i "${environment[@]}" chroot "$root" /bin/bash -c "cd /root/lindavo && $command" &
+env -i "${environment[@]}" chroot "$root" /bin/bash -c "cd /srv/lindavo && $command" &
 wait $! && status=0 || status=$?
 say "exit status $status"
 exit "$status"

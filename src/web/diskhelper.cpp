@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -46,7 +48,7 @@ constexpr int Channel = 3; // the helper's end of its channel, in the helper
 
 int g_helper = -1; // the program's end
 
-bool SendWith(int socket, const iovec *parts, int count, int fd);
+bool SendWith(int socket, const iovec *parts, int count, int fd, int flags = 0);
 
 // A read of a served file: asked, and answered by its outcome followed by the bytes read.
 struct ReadAsked
@@ -55,6 +57,25 @@ struct ReadAsked
     qint64 length;
 };
 constexpr qint64 LongestRead = 64 * 1024; // well inside a socket's buffer, as one message
+
+// Places for processes that serve reads, shared by the helper's processes. A share that stops
+// answering keeps each of its readers for as long as it is silent, and every process counts
+// against the user's limit, the program's threads and the engine's included: once every place is
+// held, a file on a share waits for one, a file on a disk of the machine does not.
+constexpr unsigned ServingAtMost = 64;
+sem_t *g_serving = nullptr;
+
+void TakeServingPlace()
+{
+    while (sem_wait(g_serving) != 0 && errno == EINTR) {
+    }
+}
+
+[[noreturn]] void EndServing()
+{
+    sem_post(g_serving);
+    _exit(0);
+}
 
 // Whether the opened file lies on a disk of this machine, which answers or fails but never
 // waits for ever: read by the program. Every other file system (a share, FUSE, one unknown
@@ -99,7 +120,7 @@ bool OnLocalDisk(int fd)
             length = recv(socket, &asked, sizeof asked, 0);
         while (length < 0 && errno == EINTR);
         if (length != ssize_t(sizeof asked))
-            _exit(0);
+            EndServing();
         qint64 outcome;
         do
             outcome = pread(fd, bytes, size_t(std::clamp<qint64>(asked.length, 0, LongestRead)),
@@ -108,12 +129,12 @@ bool OnLocalDisk(int fd)
         const iovec parts[] = {{&outcome, sizeof outcome},
                                {bytes, size_t(std::max<qint64>(outcome, 0))}};
         if (!SendWith(socket, parts, 2, -1))
-            _exit(0);
+            EndServing();
     }
 }
 
 // A message with one descriptor; false when it was not sent whole.
-bool SendWith(int socket, const iovec *parts, int count, int fd)
+bool SendWith(int socket, const iovec *parts, int count, int fd, int flags)
 {
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
@@ -130,7 +151,7 @@ bool SendWith(int socket, const iovec *parts, int count, int fd)
     }
     ssize_t sent;
     do
-        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
+        sent = sendmsg(socket, &message, MSG_NOSIGNAL | flags);
     while (sent < 0 && errno == EINTR);
     return sent > 0;
 }
@@ -223,10 +244,14 @@ constexpr int Notes = 4;    // the helper's end for them, in each of them
         const Answer answer =
             Do(message.request, message.name, size_t(length) - sizeof(Request), &fd);
         const iovec part{const_cast<Answer *>(&answer), sizeof answer};
-        const bool sent = SendWith(answers, &part, 1, answer.served ? -1 : fd);
-        if (sent && answer.served)
+        if (!answer.served) {
+            SendWith(answers, &part, 1, fd);
+            _exit(0);
+        }
+        TakeServingPlace();
+        if (SendWith(answers, &part, 1, -1))
             ServeReads(answers, fd);
-        _exit(0);
+        EndServing();
     }
 }
 
@@ -248,6 +273,13 @@ constexpr int Notes = 4;    // the helper's end for them, in each of them
         close(nothing);
     signal(SIGCHLD, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    void *places =
+        mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (places == MAP_FAILED)
+        _exit(1);
+    g_serving = static_cast<sem_t *>(places);
+    if (sem_init(g_serving, 1, ServingAtMost) != 0)
+        _exit(1);
     // The pipe's ends come where Notes would be: both are moved out of the way first.
     int ends[2];
     if (pipe(ends) != 0)
@@ -338,25 +370,36 @@ LocalFile::Opened Open(const QString &name, const LocalScheme::Admission &admiss
     return {fd, answer->size, QByteArray(answer->mimeType), answer->refusal, answer->served};
 }
 
-qint64 Read(int served, char *data, qint64 maxSize, qint64 offset)
+bool AskRead(int served, qint64 offset, qint64 length)
 {
-    const ReadAsked asked{offset, std::min(maxSize, LongestRead)};
+    const ReadAsked asked{offset, std::clamp<qint64>(length, 0, LongestRead)};
     const iovec ask{const_cast<ReadAsked *>(&asked), sizeof asked};
-    if (!SendWith(served, &ask, 1, -1))
-        return -1;
+    return SendWith(served, &ask, 1, -1, MSG_DONTWAIT);
+}
+
+Answered TakeRead(int served, QByteArray &bytes)
+{
     qint64 outcome = -1;
-    iovec parts[] = {{&outcome, sizeof outcome}, {data, size_t(asked.length)}};
+    bytes.resize(LongestRead);
+    iovec parts[] = {{&outcome, sizeof outcome}, {bytes.data(), size_t(bytes.size())}};
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = 2;
     ssize_t length;
     do
-        length = recvmsg(served, &message, 0);
+        length = recvmsg(served, &message, MSG_DONTWAIT);
     while (length < 0 && errno == EINTR);
-    if (length < ssize_t(sizeof outcome) || (message.msg_flags & MSG_TRUNC))
-        return -1;
-    const qint64 bytes = qint64(length) - qint64(sizeof outcome);
-    return outcome >= 0 && outcome == bytes ? outcome : -1;
+    if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        bytes.clear();
+        return Answered::NotYet;
+    }
+    const qint64 read = qint64(length) - qint64(sizeof outcome);
+    if (read < 0 || (message.msg_flags & MSG_TRUNC) || outcome != read) {
+        bytes.clear();
+        return Answered::Failed;
+    }
+    bytes.resize(read);
+    return Answered::Bytes;
 }
 
 std::optional<bool> HasContent(const QByteArray &name)

@@ -28,10 +28,17 @@ void Fork();
 // until the answer comes.
 LocalFile::Opened Open(const QString &name, const LocalScheme::Admission &admission, bool chosen);
 
-// Reads up to maxSize bytes at offset from the file a served Open's socket stands for: their
-// number, 0 at the end, -1 on an error or when the process has gone. Blocks the calling thread
-// until the answer comes.
-qint64 Read(int served, char *data, qint64 maxSize, qint64 offset);
+// A served file's bytes are asked for and taken without waiting: the answer comes on the
+// socket, which polls readable once it is there.
+// Asks for up to `length` bytes at `offset` of the file the socket stands for; false when the ask
+// could not be sent.
+bool AskRead(int served, qint64 offset, qint64 length);
+
+enum class Answered { NotYet, Bytes, Failed };
+
+// The answer to the last ask, if it has come: its bytes (none at the end of the file), or Failed
+// on an error or when the process has gone.
+Answered TakeRead(int served, QByteArray &bytes);
 
 // Whether the name (bytes of an absolute path) is a regular file, links followed, of at least one
 // byte; none when no answer came (no helper, or the process ended with none). Blocks the calling

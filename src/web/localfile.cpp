@@ -4,9 +4,13 @@
 #include "web/diskhelper.h"
 #include "web/filekinds.h"
 
+#include <QMutexLocker>
+#include <QSocketNotifier>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -139,25 +143,85 @@ Stream::Stream(const Opened &opened, std::function<void()> handedOver)
       m_handedOver(std::move(handedOver))
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (m_served) {
+        m_answers = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_answers, &QSocketNotifier::activated, this, &Stream::answers_Activated);
+    }
 }
 
 Stream::~Stream()
 {
+    delete m_answers;
     ::close(m_fd);
 }
 
 qint64 Stream::readData(char *data, qint64 maxSize)
 {
-    qint64 length;
-    if (m_served)
-        length = DiskHelper::Read(m_fd, data, maxSize, pos());
-    else
-        do
-            length = pread(m_fd, data, size_t(maxSize), pos());
-        while (length < 0 && errno == EINTR);
-    if (m_handedOver && length >= 0 && (length == 0 || pos() + length >= m_size))
+    const qint64 length = m_served ? ReadServed(data, maxSize) : ReadLocal(data, maxSize);
+    if (m_handedOver && (length < 0 || pos() + length >= m_size))
         std::exchange(m_handedOver, {})();
     return length;
+}
+
+// A file that has become shorter than it was judged ends its load as failed: the engine would
+// otherwise wait for the bytes for ever.
+qint64 Stream::ReadLocal(char *data, qint64 maxSize)
+{
+    qint64 length;
+    do
+        length = pread(m_fd, data, size_t(maxSize), pos());
+    while (length < 0 && errno == EINTR);
+    return length == 0 && maxSize > 0 && pos() < m_size ? -1 : length;
+}
+
+qint64 Stream::ReadServed(char *data, qint64 maxSize)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_failed)
+        return -1;
+    if (m_aheadAt != pos())
+        m_ahead.clear();
+    if (m_ahead.isEmpty()) {
+        if (m_askedAt < 0)
+            AskAt(pos());
+        return m_failed ? -1 : 0;
+    }
+    const qint64 length = qMin(maxSize, qint64(m_ahead.size()));
+    std::memcpy(data, m_ahead.constData(), size_t(length));
+    m_ahead.remove(0, length);
+    m_aheadAt += length;
+    // The next bytes are on their way while the engine takes these.
+    if (m_ahead.isEmpty() && m_askedAt < 0 && m_aheadAt < m_size)
+        AskAt(m_aheadAt);
+    return length;
+}
+
+void Stream::AskAt(qint64 offset)
+{
+    m_askedAt = offset;
+    if (!DiskHelper::AskRead(m_fd, offset, m_size - offset))
+        m_failed = true;
+}
+
+void Stream::answers_Activated()
+{
+    QByteArray bytes;
+    const DiskHelper::Answered answered = DiskHelper::TakeRead(m_fd, bytes);
+    if (answered == DiskHelper::Answered::NotYet)
+        return;
+    // No bytes before the judged end: the file became shorter.
+    const bool failed = answered == DiskHelper::Answered::Failed || bytes.isEmpty();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_failed = m_failed || failed;
+        m_ahead = bytes;
+        m_aheadAt = m_askedAt;
+        m_askedAt = -1;
+    }
+    // A socket whose process has gone stays readable.
+    if (failed)
+        m_answers->setEnabled(false);
+    emit readyRead();
 }
 
 } // namespace LocalFile

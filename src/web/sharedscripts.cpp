@@ -26,27 +26,42 @@ bool InPage(const QByteArray &mimeType)
 Page::Page(QIODevice *page) : m_page(page)
 {
     m_page->setParent(this);
+    connect(m_page, &QIODevice::readyRead, this, &QIODevice::readyRead);
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-// Reads the piece asked for with the bytes around it that an address lying across its edges
-// needs, and the one before such an address.
+bool Page::seek(qint64 position)
+{
+    m_held.clear();
+    m_before = 0;
+    return QIODevice::seek(position) && m_page->seek(position);
+}
+
+// Each address is written once it lies whole in what was read; the last bytes read are held
+// until the next read shows whether an address begins in them.
 qint64 Page::readData(char *data, qint64 maxSize)
 {
-    const qint64 margin = FileAddress.size();
-    const qint64 from = qMax(qint64(0), pos() - margin);
-    const qint64 skipped = pos() - from;
-    if (!m_page->seek(from))
-        return -1;
-    QByteArray window = m_page->read(skipped + maxSize + margin - 1);
-    if (window.size() < skipped)
-        return window.isEmpty() && m_page->atEnd() ? 0 : -1;
-    for (qsizetype at = 1; (at = window.indexOf(FileAddress, at)) >= 0; at += FileAddress.size()) {
-        if (BeginsValue(window.at(at - 1)))
-            window.replace(at, FileAddress.size(), PathAddress);
+    const qint64 margin = FileAddress.size() - 1;
+    const qsizetype held = m_held.size();
+    const qint64 wanted = maxSize + margin - held;
+    if (wanted > 0) {
+        m_held.resize(held + wanted);
+        const qint64 read = m_page->read(m_held.data() + held, wanted);
+        m_held.resize(held + qMax(read, qint64(0)));
+        if (read < 0)
+            return -1;
     }
-    const qint64 length = qMin(maxSize, qint64(window.size()) - skipped);
-    std::memcpy(data, window.constData() + skipped, size_t(length));
+    for (qsizetype at = 0; (at = m_held.indexOf(FileAddress, at)) >= 0; at += FileAddress.size()) {
+        if (BeginsValue(at > 0 ? m_held.at(at - 1) : m_before))
+            m_held.replace(at, FileAddress.size(), PathAddress);
+    }
+    const qint64 ready = m_page->atEnd() ? m_held.size() : m_held.size() - margin;
+    const qint64 length = qMin(maxSize, ready);
+    if (length <= 0)
+        return 0;
+    std::memcpy(data, m_held.constData(), size_t(length));
+    m_before = m_held.at(length - 1);
+    m_held.remove(0, length);
     return length;
 }
 

@@ -44,7 +44,9 @@ class SlowShare(fuse.Operations):
 
     def read(self, path, size, offset, fh):
         if self.read_delay:
-            print("read", flush=True)
+            # One write, so that the lines of reads begun at once do not run into each other.
+            sys.stdout.write("read\n")
+            sys.stdout.flush()
             time.sleep(self.read_delay)
         return self.data[offset:offset + size]
 

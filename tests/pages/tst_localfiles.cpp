@@ -331,6 +331,42 @@ private:
     Harness::ModalWatch m_watch;
 };
 
+// A file's bytes as a share's come: a few at a time, and at every other read none yet.
+class Trickle : public QIODevice
+{
+public:
+    explicit Trickle(const QByteArray &bytes) : m_bytes(bytes)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        m_waiting = !m_waiting;
+        if (m_waiting)
+            return 0;
+        const qint64 length = qMin(qMin(maxSize, qint64(3)), qint64(m_bytes.size()) - pos());
+        std::memcpy(data, m_bytes.constData() + pos(), size_t(length));
+        return length;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_bytes;
+    bool m_waiting = false;
+};
+
+QIODevice *Buffer(const QByteArray &bytes)
+{
+    auto *buffer = new QBuffer;
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
 // The columns of rows that run a script on a shown page, and one such row.
 void AnswerColumns()
 {
@@ -982,20 +1018,19 @@ private slots:
     {
         QFETCH(QByteArray, page);
         QFETCH(QByteArray, expected);
-        for (const qint64 pieceSize : {1, 2, 7, 28, 29, 30, 4096}) {
-            auto *buffer = new QBuffer;
-            buffer->setData(page);
-            buffer->open(QIODevice::ReadOnly);
-            SharedScripts::Page rewritten(buffer);
-            QCOMPARE(rewritten.size(), page.size());
-            QByteArray read;
-            QByteArray piece(pieceSize, '\0');
-            while (!rewritten.atEnd()) {
-                const qint64 length = rewritten.read(piece.data(), pieceSize);
-                QVERIFY(length > 0);
-                read.append(piece.constData(), length);
+        for (const bool trickling : {false, true}) {
+            for (const qint64 pieceSize : {1, 2, 7, 28, 29, 30, 4096}) {
+                SharedScripts::Page rewritten(trickling ? new Trickle(page) : Buffer(page));
+                QCOMPARE(rewritten.size(), page.size());
+                QByteArray read;
+                QByteArray piece(pieceSize, '\0');
+                for (int reads = 0; !rewritten.atEnd() && reads < 10 * page.size() + 10; ++reads) {
+                    const qint64 length = rewritten.read(piece.data(), pieceSize);
+                    QVERIFY(length > 0 || (trickling && length == 0));
+                    read.append(piece.constData(), length);
+                }
+                QCOMPARE(read, expected);
             }
-            QCOMPARE(read, expected);
         }
     }
 
@@ -1012,34 +1047,41 @@ private slots:
     }
 
     // A file on a share is read by the process that opened it, as the engine asks: a script of
-    // many reads comes whole and in order.
+    // many reads, and a page of as many, come whole and in order.
+    void shareFileReadWhole_data()
+    {
+        QTest::addColumn<bool>("wholePage");
+        QTest::newRow("a page's script") << false;
+        QTest::newRow("a page") << true;
+    }
+
     void shareFileReadWhole()
     {
+        QFETCH(bool, wholePage);
         QByteArray lines;
         for (int n = 0; n < 20000; ++n)
             lines += "parts.push(" + QByteArray::number(n) + ");\n";
-        const QString script = Fixture("share/parts.js");
-        QFile source(script);
-        QVERIFY(QDir().mkpath(QFileInfo(script).path()) && source.open(QIODevice::WriteOnly) &&
-                source.write(lines) == lines.size());
-        source.close();
+        QVERIFY(lines.size() > 4 * 64 * 1024);
+        const QByteArray start = "<!DOCTYPE html><html><body><script>var parts = [];";
+        const QString shared = Fixture(wholePage ? "share/parts.htm" : "share/parts.js");
+        QVERIFY(QDir().mkpath(QFileInfo(shared).path()));
+        QVERIFY(Harness::WriteFile(shared,
+                                   wholePage ? start + lines + "</script></body></html>" : lines));
         QTemporaryDir mountPoint;
         QProcess share;
         const QString said = Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"),
-                                                     mountPoint.path(), script, 0);
+                                                     mountPoint.path(), shared, 0);
         if (!said.isEmpty() && share.exitCode() == 77)
             QSKIP(qPrintable("no FUSE share can be made here: " + said));
         QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
         const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
-        const QString page = Fixture("share/parts.htm");
-        QFile file(page);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("<!DOCTYPE html><html><body><script>var parts = [];</script>"
-                                  "<script src=\"%1/parts.js\"></script></body></html>")
-                       .arg(mountPoint.path())
-                       .toUtf8());
-        file.close();
-        QVERIFY(lines.size() > 4 * 64 * 1024);
+        QString page = mountPoint.path() + "/parts.htm";
+        if (!wholePage) {
+            page = Fixture("share/parts-page.htm");
+            QVERIFY(Harness::WriteFile(page, start + "</script><script src=\"" +
+                                                 mountPoint.path().toUtf8() +
+                                                 "/parts.js\"></script></body></html>"));
+        }
 
         BrowserView view;
         Show(view, page);
@@ -1047,6 +1089,83 @@ private slots:
             "parts.length + ' ' + parts.every(function (part, n) { return part === n; })");
         QCOMPARE(Harness::Answer(&view, inOrder, QStringLiteral("20000 true")),
                  QStringLiteral("20000 true"));
+    }
+
+    // A read of a file on a share that stops answering halfway holds up that file alone: the
+    // engine's loads go on, and the next page the user opens shows with its own image.
+    void stuckShareReadHoldsOnlyItsFile()
+    {
+        QTemporaryDir mountPoint;
+        QProcess share;
+        const QString said =
+            Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"), mountPoint.path(),
+                                    Fixture("open/images/dot.png"), 3600, true);
+        if (!said.isEmpty() && share.exitCode() == 77)
+            QSKIP(qPrintable("no FUSE share can be made here: " + said));
+        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
+        const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
+        const QString stuck = Fixture("stuck-read.htm");
+        QVERIFY(Harness::WriteFile(
+            stuck, QStringLiteral("<!DOCTYPE html><html><body><img src=\"%1/dot.png\"></body>"
+                                  "</html>")
+                       .arg(mountPoint.path())
+                       .toUtf8()));
+        const QString next = Fixture("next-page.htm");
+        QVERIFY(Harness::WriteFile(next, "<!DOCTYPE html><html><body><p>NEXT</p>"
+                                         "<img id=own src=\"open/images/dot.png\"></body></html>"));
+
+        BrowserView view;
+        view.resize(777, 537);
+        view.show();
+        view.Navigate(stuck);
+        QVERIFY(Harness::WaitFor([&] { return share.canReadLine(); }, LoadTimeout));
+        QCOMPARE(share.readLine().trimmed(), QByteArray("read"));
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        view.Navigate(next);
+        QVERIFY(Harness::WaitFor([&] { return loads.contains(QVariantList{true}); }, LoadTimeout));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("NEXT"));
+        QCOMPARE(Harness::Answer(&view,
+                                 QStringLiteral("document.getElementById('own').naturalWidth"),
+                                 QStringLiteral("4")),
+                 QStringLiteral("4"));
+    }
+
+    // Each file read from a share has a process of its own, which a share that stops answering
+    // keeps: a page cannot make them without bound, and the page opened next still shows.
+    void shareReadersAreBounded()
+    {
+        QTemporaryDir mountPoint;
+        QProcess share;
+        const QString said =
+            Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"), mountPoint.path(),
+                                    Fixture("open/images/dot.png"), 3600, true);
+        if (!said.isEmpty() && share.exitCode() == 77)
+            QSKIP(qPrintable("no FUSE share can be made here: " + said));
+        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
+        const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
+        QString many;
+        for (int n = 0; n < 100; ++n)
+            many += QStringLiteral("<img src=\"%1/dot.png?%2\">").arg(mountPoint.path()).arg(n);
+        const QString stuck = Fixture("stuck-reads.htm");
+        QVERIFY(Harness::WriteFile(
+            stuck, ("<!DOCTYPE html><html><body>" + many + "</body></html>").toUtf8()));
+        int reads = 0;
+        const auto readsBegun = [&] {
+            while (share.canReadLine())
+                reads += share.readLine().trimmed() == "read";
+            return reads;
+        };
+
+        BrowserView view;
+        view.resize(777, 537);
+        view.show();
+        view.Navigate(stuck);
+        QVERIFY(Harness::WaitFor([&] { return readsBegun() >= 64; }, LoadTimeout));
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        view.Navigate(Fixture("open/framed.htm"));
+        QVERIFY(Harness::WaitFor([&] { return loads.contains(QVariantList{true}); }, LoadTimeout));
+        QCOMPARE(Harness::PageText(&view), QStringLiteral("The framed page's own text."));
+        QCOMPARE(readsBegun(), 64);
     }
 
     // A page naming a file on a share that answers late: the program keeps answering, and the

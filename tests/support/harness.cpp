@@ -380,11 +380,13 @@ QString Fixture::Page(const QString &name, const QString &marker) const
 }
 
 QString StartSlowShare(QProcess &share, const QString &script, const QString &mountPoint,
-                       const QString &file, int seconds)
+                       const QString &file, int seconds, bool reads)
 {
     share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    share.start(QStringLiteral("/usr/bin/python3"),
-                {script, mountPoint, file, QString::number(seconds)});
+    QStringList arguments{script, mountPoint, file, QString::number(seconds)};
+    if (reads)
+        arguments << QStringLiteral("reads");
+    share.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!share.waitForStarted())
         return QStringLiteral("/usr/bin/python3 does not start");
     WaitFor([&] { return share.canReadLine() || share.state() != QProcess::Running; },

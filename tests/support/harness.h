@@ -175,10 +175,11 @@ bool PickFromList(QComboBox *box, const QString &text);
 QStringList FocusNotShown(QWidget *window, const QStringList &tabOrder);
 
 // Starts a FUSE share (the Python script `script`, tests/pages/slowshare.py) at mountPoint that
-// serves `file` and answers every read `seconds` late; what it said when it does not run (its
-// exit code 77: no FUSE share can be made here), empty once it is ready.
+// serves `file` and answers every look-up of a name, or with `reads` every read, `seconds` late;
+// what it said when it does not run (its exit code 77: no FUSE share can be made here), empty
+// once it is ready. With `reads`, it says "read" on its output as each read begins to wait.
 QString StartSlowShare(QProcess &share, const QString &script, const QString &mountPoint,
-                       const QString &file, int seconds);
+                       const QString &file, int seconds, bool reads = false);
 
 // Writes the file whole, made anew; false when it cannot be.
 bool WriteFile(const QString &path, const QByteArray &content);
