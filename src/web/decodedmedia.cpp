@@ -1,5 +1,7 @@
 #include "web/decodedmedia.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QVersionNumber>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -8,23 +10,27 @@ namespace {
 
 const QString ScriptName = QStringLiteral("lindavo-decoded-media");
 
-// Runs first in every document: the interfaces and methods that give a script the frames or
-// samples of an image, a video, a sound or a stream are taken from its window. A frame a page
-// makes has a window of the page's own before the engine runs this in it, so each window takes
-// them from its frames too: as a script inserts one, before the parser's next script, and as a
-// script reaches one through its element. A frame navigated later gets a new window, which its
-// sandbox (no allow-same-origin) keeps from the page. A dedicated worker still has the engine's
-// codecs, but nothing of a file reaches it: a bitmap made here is drawn once through a canvas,
-// which no page may read back, so that no VideoFrame takes it and it cannot be posted.
+// Runs first in every document: what gives a script the frames or samples of an image, a video,
+// a sound or a stream, and that no switch of the engine removes (a media element's stream, the
+// recorder, frame capture, Web Audio's sources from an element or a stream; where the engine's
+// switches leave them, WebCodecs and the track processors too), is taken from its window. A frame
+// a page makes has a window of the page's own before the engine runs this in it, so each window
+// takes them from its frames too: as a script inserts one, before the parser's next script, and
+// as a script reaches one through its element. A frame navigated later gets a new window, which
+// its sandbox (no allow-same-origin) keeps from the page. A worker has none of these but the
+// codecs, where the engine keeps them: then nothing of a file reaches it, since a bitmap made
+// here is drawn once through a canvas, which no page may read back, so that no VideoFrame takes
+// it and it cannot be posted.
 const char *const Script = R"(
 (() => {
     'use strict';
-    const names = ['VideoFrame', 'VideoDecoder', 'VideoEncoder', 'AudioData', 'AudioDecoder',
-                   'AudioEncoder', 'ImageDecoder', 'ImageTrack', 'ImageTrackList',
-                   'EncodedVideoChunk', 'EncodedAudioChunk', 'MediaStreamTrackProcessor',
-                   'MediaStreamTrackGenerator', 'VideoTrackGenerator', 'MediaRecorder',
-                   'ImageCapture', 'MediaElementAudioSourceNode', 'MediaStreamAudioSourceNode',
-                   'MediaStreamTrackAudioSourceNode'];
+    const codecsLeft = @CODECS_LEFT@;
+    const names = ['MediaRecorder', 'ImageCapture', 'MediaElementAudioSourceNode',
+                   'MediaStreamAudioSourceNode', 'MediaStreamTrackAudioSourceNode'].concat(
+        codecsLeft ? ['VideoFrame', 'VideoDecoder', 'VideoEncoder', 'AudioData', 'AudioDecoder',
+                      'AudioEncoder', 'ImageDecoder', 'ImageTrack', 'ImageTrackList',
+                      'EncodedVideoChunk', 'EncodedAudioChunk', 'MediaStreamTrackProcessor',
+                      'MediaStreamTrackGenerator'] : []);
     const methods = [['HTMLMediaElement', ['captureStream']],
                      ['AudioContext', ['createMediaElementSource', 'createMediaStreamSource',
                                        'createMediaStreamTrackSource']]];
@@ -72,7 +78,8 @@ const char *const Script = R"(
             for (const member of prototype ? members : [])
                 delete prototype[member];
         }
-        taintBitmaps(w);
+        if (codecsLeft)
+            taintBitmaps(w);
         const count = Object.getOwnPropertyDescriptor(w, 'length').get;
         const frames = () => {
             for (let i = 0, n = apply(count, w, []); i < n; ++i)
@@ -287,15 +294,22 @@ namespace DecodedMedia {
 
 QStringList BlinkFeaturesOff()
 {
-    return {QStringLiteral("MediaStreamInsertableStreams"),
-            QStringLiteral("MediaStreamTrackTransfer")};
+    return {QStringLiteral("WebCodecs"), QStringLiteral("MediaStreamInsertableStreams"),
+            QStringLiteral("MediaStreamTrackTransfer"), QStringLiteral("VideoTrackGenerator")};
+}
+
+bool SwitchesTakeCodecs()
+{
+    return QVersionNumber::fromString(QLatin1String(qWebEngineVersion())) < QVersionNumber(6, 5);
 }
 
 void InstallOn(QWebEngineProfile *profile)
 {
     QWebEngineScript script;
     script.setName(ScriptName);
-    script.setSourceCode(QString::fromUtf8(Script));
+    script.setSourceCode(QString::fromUtf8(Script).replace(
+        QLatin1String("@CODECS_LEFT@"),
+        SwitchesTakeCodecs() ? QLatin1String("false") : QLatin1String("true")));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);

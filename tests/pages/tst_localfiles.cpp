@@ -1,6 +1,7 @@
 #include "harness.h"
 #include "testmain.h"
 #include "web/browserview.h"
+#include "web/decodedmedia.h"
 #include "web/enginezygotes.h"
 #include "web/leavingwatch.h"
 #include "web/localscheme.h"
@@ -785,13 +786,19 @@ private slots:
         row("image shows", "imageShown", "4");
         row("sound plays", "soundPlays", "0.5");
         row("VideoFrame of an image", "videoFrame", "absent");
-        row("bitmap to a worker's VideoFrame", "bitmapInWorker", "DataCloneError");
+        // Read in a worker where the engine's switches took WebCodecs from it; else not posted.
+        row("bitmap read in a worker", "bitmapInWorker",
+            DecodedMedia::SwitchesTakeCodecs() ? "absent SecurityError SecurityError"
+                                               : "DataCloneError");
         row("offscreen canvas", "offscreenCanvas", "SecurityError");
         row("captureStream of a video", "videoStream", "absent");
         row("captureStream of a canvas", "canvasStream", "SecurityError");
         row("Web Audio on an audio element", "elementAudio", "absent");
         // What is left of the ways, by name, in each kind of window.
         row("this window", "thisWindow", "");
+        row("dedicated worker", "worker", "");
+        row("worker of a worker", "workerOfAWorker", "");
+        row("srcdoc frame, from inside", "srcdocFrameItself", "");
         row("new frame", "newFrame", "");
         row("frame the parser made", "parsedFrame", "");
         row("frame written", "writtenFrame", "");
@@ -808,6 +815,8 @@ private slots:
     {
         QFETCH(QString, way);
         QFETCH(QString, expected);
+        if (way.startsWith(QLatin1String("worker")) && !DecodedMedia::SwitchesTakeCodecs())
+            QSKIP("this engine keeps WebCodecs in workers: no bitmap reaches them");
         BrowserView view;
         Show(view, Fixture("open/media.htm"));
         ClickPage(view);
