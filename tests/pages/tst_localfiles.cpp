@@ -796,6 +796,7 @@ private slots:
         row("Web Audio on an audio element", "elementAudio", "absent");
         // What is left of the ways, by name, in each kind of window.
         row("this window", "thisWindow", "");
+        row("srcdoc frame in the page's text", "srcdocInPage", "");
         row("dedicated worker", "worker", "");
         row("worker of a worker", "workerOfAWorker", "");
         row("srcdoc frame, from inside", "srcdocFrameItself", "");
