@@ -118,10 +118,16 @@ class SilentShare:
         self.process = None
 
     def start(self):
-        # One served by root for a run as a normal user, who may not open /dev/fuse.
-        given = os.environ.get("LINDAVO_SILENT_SHARE")
-        if given and not self.stalled_reads:
+        # One served by root for a run as a normal user, who may not open /dev/fuse; a share of
+        # stalled reads says what it does in a file beside its folder.
+        given = os.environ.get(
+            "LINDAVO_STALLED_SHARE" if self.stalled_reads else "LINDAVO_SILENT_SHARE")
+        if given:
             self.mount_point = given
+            if self.stalled_reads:
+                self.said = open(given + ".said", encoding="utf-8")
+                self.said.seek(0, os.SEEK_END)
+                self.heard = ""
             return self
         os.makedirs(self.mount_point)
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slowshare.py")
@@ -139,6 +145,12 @@ class SilentShare:
 
     def wait_read(self, timeout):
         """Waits until a read of the share's file has begun to wait."""
+        if self.process is None:
+            def heard():
+                self.heard += self.said.read()
+                return "read\n" in self.heard
+            wait_for("the image to be read from the share", heard, timeout, interval=0.05)
+            return
         if not select.select([self.process.stdout], [], [], timeout)[0]:
             raise Failure(f"waited {timeout}s for the image to be read from the share")
         said = self.process.stdout.readline().strip()

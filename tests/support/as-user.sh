@@ -31,6 +31,7 @@ setpriv --reuid="$user" --regid="$user" --init-groups --reset-env \
     env HOME="$home" XDG_RUNTIME_DIR="$home" TMPDIR="$home" PATH="$PATH" \
     QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
     QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-}" \
-    LINDAVO_SILENT_SHARE="${LINDAVO_SILENT_SHARE:-}" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+    LINDAVO_SILENT_SHARE="${LINDAVO_SILENT_SHARE:-}" \
+    LINDAVO_STALLED_SHARE="${LINDAVO_STALLED_SHARE:-}" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@" || status=$?
 exit "$status"
