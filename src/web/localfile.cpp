@@ -182,7 +182,7 @@ qint64 Stream::ReadServed(char *data, qint64 maxSize)
     if (m_aheadAt != pos())
         m_ahead.clear();
     if (m_ahead.isEmpty()) {
-        if (m_askedAt < 0)
+        if (m_askedAt < 0 && pos() < m_size)
             AskAt(pos());
         return m_failed ? -1 : 0;
     }
