@@ -8,8 +8,6 @@
 #include "web/localscheme.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,15 +36,14 @@ class TstDeadShare : public QObject
     Q_OBJECT
 
     QTemporaryDir m_pages;
-    QTemporaryDir m_mountPoint;
-    QProcess m_share;
+    Harness::SlowShare m_share{QFINDTESTDATA("slowshare.py")};
 
     QString Page(const QString &name) const { return m_pages.filePath(name); }
     QString m_given; // the share, when the caller serves one
 
     QString OnShare(const QString &name) const
     {
-        return (m_given.isEmpty() ? m_mountPoint.path() : m_given) + QLatin1Char('/') + name;
+        return (m_given.isEmpty() ? m_share.Path() : m_given) + QLatin1Char('/') + name;
     }
 
 private slots:
@@ -54,7 +51,7 @@ private slots:
     // server at the end ends every wait.
     void initTestCase()
     {
-        QVERIFY(m_pages.isValid() && m_mountPoint.isValid());
+        QVERIFY(m_pages.isValid());
         QImage dot(4, 4, QImage::Format_RGB32);
         dot.fill(Qt::darkGreen);
         QVERIFY(dot.save(Page(QStringLiteral("dot.png")), "PNG"));
@@ -62,22 +59,10 @@ private slots:
         m_given = qEnvironmentVariable("LINDAVO_SILENT_SHARE");
         if (!m_given.isEmpty())
             return;
-        const QString said =
-            Harness::StartSlowShare(m_share, QFINDTESTDATA("slowshare.py"), m_mountPoint.path(),
-                                    Page(QStringLiteral("dot.png")), 3600);
-        if (!said.isEmpty() && m_share.exitCode() == 77)
-            QSKIP(qPrintable("no FUSE share can be made here: " + said));
-        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
+        START_SLOW_SHARE(m_share, Page(QStringLiteral("dot.png")), 3600);
     }
 
-    void cleanupTestCase()
-    {
-        if (!m_given.isEmpty() || m_share.state() == QProcess::NotRunning)
-            return;
-        m_share.kill();
-        m_share.waitForFinished();
-        QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", m_mountPoint.path()});
-    }
+    void cleanupTestCase() { m_share.Stop(); }
 
     // A page naming 200 images on the share holds every thread its loads get; the page the user
     // opens next loads its own image, style sheet and script all the same, and the event loop

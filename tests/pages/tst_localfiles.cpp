@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -238,17 +237,6 @@ bool CopyFont(const QString &fileName)
                     QDirIterator::Subdirectories);
     return it.hasNext() && QDir().mkpath(QFileInfo(fileName).path()) &&
            QFile::copy(it.next(), fileName);
-}
-
-// Unmounts a share of slowshare.py and waits for its end; a file of the share still open in the
-// engine keeps it from ending at once.
-void StopShare(QProcess &share, const QString &mountPoint)
-{
-    QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mountPoint});
-    if (!share.waitForFinished(5000)) {
-        share.kill();
-        share.waitForFinished();
-    }
 }
 
 // Swaps the link `name` between pointing to `good` and to `other`, as fast as it can, while it
@@ -1068,19 +1056,13 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(shared).path()));
         QVERIFY(Harness::WriteFile(shared,
                                    wholePage ? start + lines + "</script></body></html>" : lines));
-        QTemporaryDir mountPoint;
-        QProcess share;
-        const QString said = Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"),
-                                                     mountPoint.path(), shared, 0);
-        if (!said.isEmpty() && share.exitCode() == 77)
-            QSKIP(qPrintable("no FUSE share can be made here: " + said));
-        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
-        const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
-        QString page = mountPoint.path() + "/parts.htm";
+        Harness::SlowShare share(QFINDTESTDATA("slowshare.py"));
+        START_SLOW_SHARE(share, shared, 0);
+        QString page = share.Path() + "/parts.htm";
         if (!wholePage) {
             page = Fixture("share/parts-page.htm");
             QVERIFY(Harness::WriteFile(page, start + "</script><script src=\"" +
-                                                 mountPoint.path().toUtf8() +
+                                                 share.Path().toUtf8() +
                                                  "/parts.js\"></script></body></html>"));
         }
 
@@ -1096,20 +1078,13 @@ private slots:
     // engine's loads go on, and the next page the user opens shows with its own image.
     void stuckShareReadHoldsOnlyItsFile()
     {
-        QTemporaryDir mountPoint;
-        QProcess share;
-        const QString said =
-            Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"), mountPoint.path(),
-                                    Fixture("open/images/dot.png"), 3600, true);
-        if (!said.isEmpty() && share.exitCode() == 77)
-            QSKIP(qPrintable("no FUSE share can be made here: " + said));
-        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
-        const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
+        Harness::SlowShare share(QFINDTESTDATA("slowshare.py"));
+        START_SLOW_SHARE(share, Fixture("open/images/dot.png"), 3600, true);
         const QString stuck = Fixture("stuck-read.htm");
         QVERIFY(Harness::WriteFile(
             stuck, QStringLiteral("<!DOCTYPE html><html><body><img src=\"%1/dot.png\"></body>"
                                   "</html>")
-                       .arg(mountPoint.path())
+                       .arg(share.Path())
                        .toUtf8()));
         const QString next = Fixture("next-page.htm");
         QVERIFY(Harness::WriteFile(next, "<!DOCTYPE html><html><body><p>NEXT</p>"
@@ -1119,8 +1094,7 @@ private slots:
         view.resize(777, 537);
         view.show();
         view.Navigate(stuck);
-        QVERIFY(Harness::WaitFor([&] { return share.canReadLine(); }, LoadTimeout));
-        QCOMPARE(share.readLine().trimmed(), QByteArray("read"));
+        QVERIFY(Harness::WaitFor([&] { return share.ReadsBegun() == 1; }, LoadTimeout));
         QSignalSpy loads(&view, &QWebEngineView::loadFinished);
         view.Navigate(next);
         QVERIFY(Harness::WaitFor([&] { return loads.contains(QVariantList{true}); }, LoadTimeout));
@@ -1135,59 +1109,39 @@ private slots:
     // keeps: a page cannot make them without bound, and the page opened next still shows.
     void shareReadersAreBounded()
     {
-        QTemporaryDir mountPoint;
-        QProcess share;
-        const QString said =
-            Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"), mountPoint.path(),
-                                    Fixture("open/images/dot.png"), 3600, true);
-        if (!said.isEmpty() && share.exitCode() == 77)
-            QSKIP(qPrintable("no FUSE share can be made here: " + said));
-        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
-        const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
+        Harness::SlowShare share(QFINDTESTDATA("slowshare.py"));
+        START_SLOW_SHARE(share, Fixture("open/images/dot.png"), 3600, true);
         QString many;
         for (int n = 0; n < 100; ++n)
-            many += QStringLiteral("<img src=\"%1/dot.png?%2\">").arg(mountPoint.path()).arg(n);
+            many += QStringLiteral("<img src=\"%1/dot.png?%2\">").arg(share.Path()).arg(n);
         const QString stuck = Fixture("stuck-reads.htm");
         QVERIFY(Harness::WriteFile(
             stuck, ("<!DOCTYPE html><html><body>" + many + "</body></html>").toUtf8()));
-        int reads = 0;
-        const auto readsBegun = [&] {
-            while (share.canReadLine())
-                reads += share.readLine().trimmed() == "read";
-            return reads;
-        };
 
         BrowserView view;
         view.resize(777, 537);
         view.show();
         view.Navigate(stuck);
-        QVERIFY(Harness::WaitFor([&] { return readsBegun() >= 64; }, LoadTimeout));
+        QVERIFY(Harness::WaitFor([&] { return share.ReadsBegun() >= 64; }, LoadTimeout));
         QSignalSpy loads(&view, &QWebEngineView::loadFinished);
         view.Navigate(Fixture("open/framed.htm"));
         QVERIFY(Harness::WaitFor([&] { return loads.contains(QVariantList{true}); }, LoadTimeout));
         QCOMPARE(Harness::PageText(&view), QStringLiteral("The framed page's own text."));
-        QCOMPARE(readsBegun(), 64);
+        QCOMPARE(share.ReadsBegun(), 64);
     }
 
     // A page naming a file on a share that answers late: the program keeps answering, and the
     // file shows once the share answers.
     void lateShareHoldsOnlyItsLoad()
     {
-        QTemporaryDir mountPoint;
-        QProcess share;
-        const QString said =
-            Harness::StartSlowShare(share, QFINDTESTDATA("slowshare.py"), mountPoint.path(),
-                                    Fixture("open/images/dot.png"), LateShareSeconds);
-        if (!said.isEmpty() && share.exitCode() == 77)
-            QSKIP(qPrintable("no FUSE share can be made here: " + said));
-        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));
-        const auto unmount = qScopeGuard([&] { StopShare(share, mountPoint.path()); });
+        Harness::SlowShare share(QFINDTESTDATA("slowshare.py"));
+        START_SLOW_SHARE(share, Fixture("open/images/dot.png"), LateShareSeconds);
         const QString page = Fixture("late.htm");
         QFile file(page);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("<!DOCTYPE html><html><body><img id=late src=\"%1/dot.png\">"
                                   "</body></html>")
-                       .arg(mountPoint.path())
+                       .arg(share.Path())
                        .toUtf8());
         file.close();
 
@@ -1219,7 +1173,7 @@ private slots:
         // file the user opens next shows before the share answers any of them.
         QString many;
         for (int n = 0; n < 32; ++n)
-            many += QStringLiteral("<img src=\"%1/absent-%2.png\">").arg(mountPoint.path()).arg(n);
+            many += QStringLiteral("<img src=\"%1/absent-%2.png\">").arg(share.Path()).arg(n);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(("<!DOCTYPE html><html><body>" + many + "</body></html>").toUtf8());
         file.close();

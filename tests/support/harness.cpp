@@ -379,23 +379,46 @@ QString Fixture::Page(const QString &name, const QString &marker) const
     return Write(name, "<html><body>" + marker.toUtf8() + "</body></html>");
 }
 
-QString StartSlowShare(QProcess &share, const QString &script, const QString &mountPoint,
-                       const QString &file, int seconds, bool reads)
+QString SlowShare::Start(const QString &file, int seconds, bool reads)
 {
-    share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{script, mountPoint, file, QString::number(seconds)};
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{m_script, Path(), file, QString::number(seconds)};
     if (reads)
         arguments << QStringLiteral("reads");
-    share.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!share.waitForStarted())
+    m_server.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!m_server.waitForStarted())
         return QStringLiteral("/usr/bin/python3 does not start");
-    WaitFor([&] { return share.canReadLine() || share.state() != QProcess::Running; },
+    WaitFor([&] { return m_server.canReadLine() || m_server.state() != QProcess::Running; },
             PageTimeoutMs);
-    const QString said = QString::fromUtf8(share.readLine()).trimmed();
-    if (share.state() == QProcess::Running && said == QLatin1String("ready"))
+    const QString said = QString::fromUtf8(m_server.readLine()).trimmed();
+    m_mounted = m_server.state() == QProcess::Running && said == QLatin1String("ready");
+    if (m_mounted)
         return QString();
-    share.waitForFinished();
+    m_server.waitForFinished();
     return said.isEmpty() ? QStringLiteral("the share said nothing") : said;
+}
+
+void SlowShare::Stop()
+{
+    if (!m_mounted)
+        return;
+    m_mounted = false;
+    // A server with waits under way does not end when asked to.
+    m_server.kill();
+    m_server.waitForFinished();
+    QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", Path()});
+}
+
+bool SlowShare::Unavailable() const
+{
+    return m_server.state() == QProcess::NotRunning && m_server.exitCode() == 77;
+}
+
+int SlowShare::ReadsBegun()
+{
+    while (m_server.canReadLine())
+        m_reads += m_server.readLine().trimmed() == "read";
+    return m_reads;
 }
 
 bool WriteFile(const QString &path, const QByteArray &content)

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -174,12 +175,44 @@ bool PickFromList(QComboBox *box, const QString &text);
 // that Tab reaches in turn; the names of those that look the same with the focus as without.
 QStringList FocusNotShown(QWidget *window, const QStringList &tabOrder);
 
-// Starts a FUSE share (the Python script `script`, tests/pages/slowshare.py) at mountPoint that
-// serves `file` and answers every look-up of a name, or with `reads` every read, `seconds` late;
-// what it said when it does not run (its exit code 77: no FUSE share can be made here), empty
-// once it is ready. With `reads`, it says "read" on its output as each read begins to wait.
-QString StartSlowShare(QProcess &share, const QString &script, const QString &mountPoint,
-                       const QString &file, int seconds, bool reads = false);
+// A FUSE share (the Python script `script`, tests/pages/slowshare.py) of one file, in a folder of
+// its own, that answers every look-up of a name, or with `reads` every read, late; ended and
+// unmounted as it goes.
+class SlowShare
+{
+public:
+    explicit SlowShare(const QString &script) : m_script(script) {}
+    ~SlowShare() { Stop(); }
+    SlowShare(const SlowShare &) = delete;
+    SlowShare &operator=(const SlowShare &) = delete;
+
+    // Serves `file` `seconds` late; what the share said when it does not run, empty once it is
+    // ready. With `reads`, it says "read" as each read begins to wait (ReadsBegun).
+    QString Start(const QString &file, int seconds, bool reads = false);
+    // Ends the server, which ends every wait on the share, and unmounts it.
+    void Stop();
+    // No FUSE share can be made here (the script's exit code 77).
+    bool Unavailable() const;
+    QString Path() const { return m_mountPoint.path(); }
+    // How many reads have begun to wait, of a share whose reads are late.
+    int ReadsBegun();
+
+private:
+    const QString m_script;
+    QTemporaryDir m_mountPoint;
+    QProcess m_server;
+    bool m_mounted = false;
+    int m_reads = 0;
+};
+
+// Starts the test's share, or skips the test where no FUSE share can be made.
+#define START_SLOW_SHARE(share, ...)                                                               \
+    do {                                                                                           \
+        const QString said = (share).Start(__VA_ARGS__);                                           \
+        if (!said.isEmpty() && (share).Unavailable())                                              \
+            QSKIP(qPrintable("no FUSE share can be made here: " + said));                          \
+        QVERIFY2(said.isEmpty(), qPrintable("the share did not start: " + said));                  \
+    } while (false)
 
 // Writes the file whole, made anew; false when it cannot be.
 bool WriteFile(const QString &path, const QByteArray &content);
