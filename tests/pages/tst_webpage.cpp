@@ -186,6 +186,11 @@ struct AddressBoxParts
     QPushButton *no;
 };
 
+bool IsAddressBox(QWidget *window)
+{
+    return qobject_cast<AddressBox *>(window) != nullptr;
+}
+
 // Answers every box that asks whether to open an address as the user does, and records its
 // text and buttons: Qt::Key_unknown clicks "Sì" once the box takes input, any other key is
 // pressed at once.
@@ -193,26 +198,24 @@ class AddressBoxes : public QObject
 {
 public:
     explicit AddressBoxes(Qt::Key answer = Qt::Key_unknown)
-        : m_watch([](QWidget *window) { return qobject_cast<AddressBox *>(window) != nullptr; },
-                  [this, answer](QWidget *window) {
-                      const AddressBoxParts parts(window);
-                      texts << parts.Text();
-                      QStringList shown{parts.yes->text(), parts.no->text()};
-                      shown.sort();
-                      buttons = shown.join(',');
-                      shownDefault = parts.no->isDefault() && !parts.yes->isDefault()
-                                         ? parts.no->text()
-                                         : QString();
-                      const QPointer<QDialog> box(parts.box);
-                      if (answer != Qt::Key_unknown) {
-                          QTest::keyClick(Focused(), answer);
-                      } else {
-                          QPointer<QPushButton> yes(parts.yes);
-                          if (Harness::WaitFor([yes] { return !yes || yes->isEnabled(); }) && yes)
-                              QTest::mouseClick(yes, Qt::LeftButton);
-                      }
-                      CloseIfOpen(box, faults);
-                  })
+        : m_watch(IsAddressBox, [this, answer](QWidget *window) {
+              const AddressBoxParts parts(window);
+              texts << parts.Text();
+              QStringList shown{parts.yes->text(), parts.no->text()};
+              shown.sort();
+              buttons = shown.join(',');
+              shownDefault =
+                  parts.no->isDefault() && !parts.yes->isDefault() ? parts.no->text() : QString();
+              const QPointer<QDialog> box(parts.box);
+              if (answer != Qt::Key_unknown) {
+                  QTest::keyClick(Focused(), answer);
+              } else {
+                  QPointer<QPushButton> yes(parts.yes);
+                  if (Harness::WaitFor([yes] { return !yes || yes->isEnabled(); }) && yes)
+                      QTest::mouseClick(yes, Qt::LeftButton);
+              }
+              CloseIfOpen(box, faults);
+          })
     {
     }
 
@@ -509,39 +512,37 @@ private slots:
         Launches launches;
         QStringList held;
         bool closed = false;
-        Harness::ModalWatch watch(
-            [](QWidget *window) { return qobject_cast<AddressBox *>(window) != nullptr; },
-            [&](QWidget *window) {
-                const AddressBoxParts parts(window);
-                const QPointer<AddressBox> box(parts.box);
-                const auto type = [&](const QString &what, const std::function<void()> &input) {
-                    input();
-                    if (!box || !box->isVisible())
-                        held << what + " answered";
-                };
-                held << (parts.yes->isEnabled() ? "enabled at first" : "held");
-                type("s", [] { QTest::keyClick(Focused(), Qt::Key_S); });
-                type("Space", [] { QTest::keyClick(Focused(), Qt::Key_Space); });
-                type("Tab, Space", [] {
-                    QTest::keyClick(Focused(), Qt::Key_Tab);
-                    QTest::keyClick(Focused(), Qt::Key_Space);
-                });
-                type("click on Sì", [&] { QTest::mouseClick(parts.yes, Qt::LeftButton); });
-                if (box && !parts.yes->isEnabled())
-                    held << "held still";
-                if (afterTheHold) {
-                    if (!Harness::WaitFor([&] { return !box || parts.yes->isEnabled(); }))
-                        held << "never enabled";
-                    type("s later", [] { QTest::keyClick(Focused(), Qt::Key_S); });
-                }
-                if (box) {
-                    QTest::keyClick(Focused(), Qt::Key_Return);
-                    if (!box->isVisible() && box->result() == QDialog::Rejected)
-                        held << "Enter: No";
-                }
-                CloseIfOpen(box, held);
-                closed = true;
+        Harness::ModalWatch watch(IsAddressBox, [&](QWidget *window) {
+            const AddressBoxParts parts(window);
+            const QPointer<AddressBox> box(parts.box);
+            const auto type = [&](const QString &what, const std::function<void()> &input) {
+                input();
+                if (!box || !box->isVisible())
+                    held << what + " answered";
+            };
+            held << (parts.yes->isEnabled() ? "enabled at first" : "held");
+            type("s", [] { QTest::keyClick(Focused(), Qt::Key_S); });
+            type("Space", [] { QTest::keyClick(Focused(), Qt::Key_Space); });
+            type("Tab, Space", [] {
+                QTest::keyClick(Focused(), Qt::Key_Tab);
+                QTest::keyClick(Focused(), Qt::Key_Space);
             });
+            type("click on Sì", [&] { QTest::mouseClick(parts.yes, Qt::LeftButton); });
+            if (box && !parts.yes->isEnabled())
+                held << "held still";
+            if (afterTheHold) {
+                if (!Harness::WaitFor([&] { return !box || parts.yes->isEnabled(); }))
+                    held << "never enabled";
+                type("s later", [] { QTest::keyClick(Focused(), Qt::Key_S); });
+            }
+            if (box) {
+                QTest::keyClick(Focused(), Qt::Key_Return);
+                if (!box->isVisible() && box->result() == QDialog::Rejected)
+                    held << "Enter: No";
+            }
+            CloseIfOpen(box, held);
+            closed = true;
+        });
         BrowserView view;
         Show(view, Page(QStringLiteral("attesa.htm"), Link("https://example.org/attesa")));
         Barrier barrier(view);
@@ -582,52 +583,49 @@ private slots:
         Launches launches;
         QStringList faults;
         bool checked = false;
-        Harness::ModalWatch watch(
-            [](QWidget *window) { return qobject_cast<AddressBox *>(window) != nullptr; },
-            [&](QWidget *window) {
-                const AddressBoxParts parts(window);
-                const QRect screen = parts.box->screen()->availableGeometry();
-                // The window manager's frame comes once it has taken the box in.
-                if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb"))
-                    Harness::WaitFor(
-                        [&] { return parts.box->frameGeometry() != parts.box->geometry(); }, 2000);
-                if (!screen.contains(parts.box->frameGeometry()))
-                    faults << QStringLiteral("box %1,%2 %3x%4 off the screen")
-                                  .arg(parts.box->frameGeometry().x())
-                                  .arg(parts.box->frameGeometry().y())
-                                  .arg(parts.box->frameGeometry().width())
-                                  .arg(parts.box->frameGeometry().height());
-                for (QWidget *part :
-                     {static_cast<QWidget *>(parts.site), static_cast<QWidget *>(parts.address),
-                      static_cast<QWidget *>(parts.yes), static_cast<QWidget *>(parts.no)})
-                    if (!part->isVisible() ||
-                        !screen.contains(QRect(part->mapToGlobal(QPoint()), part->size())))
-                        faults << part->objectName() + " not on the screen";
-                if (parts.site->accessibleName() != site)
-                    faults << parts.site->accessibleName();
-                if (parts.Address() != address)
-                    faults << "address " + parts.Address();
-                // Each line but the first starts just after a place to break, or inside a word
-                // longer than the whole line before it.
-                const QTextBlock block = parts.address->document()->firstBlock();
-                const QString text = block.text();
-                QTextLayout *layout = block.layout();
-                for (int n = 1; n < layout->lineCount(); ++n) {
-                    const int before = layout->lineAt(n - 1).textStart();
-                    const int start = layout->lineAt(n).textStart();
-                    if (text.at(start - 1) != QChar(0x200B) &&
-                        text.mid(before, start - before).contains(QChar(0x200B)))
-                        faults << "line broken inside a word: " + text.mid(start - 10, 20);
-                }
-                const bool scrolls =
-                    layout->lineCount() * parts.address->fontMetrics().lineSpacing() >
-                    parts.address->viewport()->height();
-                if (scrolls != parts.address->verticalScrollBar()->isVisible())
-                    faults << "scroll bar";
-                QTest::keyClick(Focused(), Qt::Key_Escape);
-                CloseIfOpen(parts.box, faults);
-                checked = true;
-            });
+        Harness::ModalWatch watch(IsAddressBox, [&](QWidget *window) {
+            const AddressBoxParts parts(window);
+            const QRect screen = parts.box->screen()->availableGeometry();
+            // The window manager's frame comes once it has taken the box in.
+            if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb"))
+                Harness::WaitFor(
+                    [&] { return parts.box->frameGeometry() != parts.box->geometry(); }, 2000);
+            if (!screen.contains(parts.box->frameGeometry()))
+                faults << QStringLiteral("box %1,%2 %3x%4 off the screen")
+                              .arg(parts.box->frameGeometry().x())
+                              .arg(parts.box->frameGeometry().y())
+                              .arg(parts.box->frameGeometry().width())
+                              .arg(parts.box->frameGeometry().height());
+            for (QWidget *part :
+                 {static_cast<QWidget *>(parts.site), static_cast<QWidget *>(parts.address),
+                  static_cast<QWidget *>(parts.yes), static_cast<QWidget *>(parts.no)})
+                if (!part->isVisible() ||
+                    !screen.contains(QRect(part->mapToGlobal(QPoint()), part->size())))
+                    faults << part->objectName() + " not on the screen";
+            if (parts.site->accessibleName() != site)
+                faults << parts.site->accessibleName();
+            if (parts.Address() != address)
+                faults << "address " + parts.Address();
+            // Each line but the first starts just after a place to break, or inside a word
+            // longer than the whole line before it.
+            const QTextBlock block = parts.address->document()->firstBlock();
+            const QString text = block.text();
+            QTextLayout *layout = block.layout();
+            for (int n = 1; n < layout->lineCount(); ++n) {
+                const int before = layout->lineAt(n - 1).textStart();
+                const int start = layout->lineAt(n).textStart();
+                if (text.at(start - 1) != QChar(0x200B) &&
+                    text.mid(before, start - before).contains(QChar(0x200B)))
+                    faults << "line broken inside a word: " + text.mid(start - 10, 20);
+            }
+            const bool scrolls = layout->lineCount() * parts.address->fontMetrics().lineSpacing() >
+                                 parts.address->viewport()->height();
+            if (scrolls != parts.address->verticalScrollBar()->isVisible())
+                faults << "scroll bar";
+            QTest::keyClick(Focused(), Qt::Key_Escape);
+            CloseIfOpen(parts.box, faults);
+            checked = true;
+        });
         BrowserView view;
         Show(view, Page(QStringLiteral("lungo.htm"), Link(address.toHtmlEscaped())));
         QWidget *input = view.focusProxy();
